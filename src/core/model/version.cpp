@@ -1,0 +1,6 @@
+#include "version.h"
+
+QString GridScopeVersion()
+{
+    return QStringLiteral(GRIDSCOPE_VERSION);
+}
