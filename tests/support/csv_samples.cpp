@@ -1,0 +1,6 @@
+#include "samples.h"
+
+QStringList WriteCsvSamples(const QString&, bool)
+{
+    return {};
+}

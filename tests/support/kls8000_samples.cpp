@@ -1,0 +1,6 @@
+#include "samples.h"
+
+QStringList WriteKls8000Samples(const QString&)
+{
+    return {};
+}

@@ -1,0 +1,6 @@
+#include "samples.h"
+
+QStringList WriteRt4410Samples(const QString&)
+{
+    return {};
+}
