@@ -4,7 +4,10 @@
 
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <random>
 #include <limits>
 #include <vector>
 
@@ -215,6 +218,43 @@ TEST(Measurements, KeepFirstAddedOrderAndFindById)
         FAIL();
     } catch (const VRangeError& error) {
         EXPECT_EQ(error.Message(), QStringLiteral("Measurement - Index out of bounds... :("));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Large series take the sampling and radix selection paths; each must agree with a full sort.
+TEST(Values, PercentileOfLargeSeriesMatchesAFullSort)
+{
+    struct Case {
+        const char* name;
+        std::function<float(int)> sample;
+    };
+    std::mt19937 random(7);
+    std::normal_distribution<float> normal(220.0f, 5.0f);
+    const Case cases[] = {
+        {"normal", [&](int) { return normal(random); }},
+        {"three_values", [](int i) { return float(i % 3); }},
+        {"all_equal", [](int) { return 60.0f; }},
+        {"signed_with_zeros", [](int i) { return i % 5 == 0 ? 0.0f : float((qint64(i) * 7919) % 20001 - 10000); }},
+        {"tight_cluster", [](int i) { return 1.0f + float(i % 1000) * 1e-7f; }},
+    };
+    constexpr int kCount = 1'200'000;
+    for (const Case& c : cases) {
+        std::vector<float> samples(kCount);
+        for (int i = 0; i < kCount; ++i)
+            samples[std::size_t(i)] = c.sample(i);
+        VValues values;
+        values.AddSamples(samples.data(), kCount);
+        std::vector<double> sorted(values.Data(), values.Data() + kCount);
+        std::sort(sorted.begin(), sorted.end());
+        for (int percent : {1, 5, 50, 95, 99, 100}) {
+            const auto index = std::size_t(std::trunc(kCount * percent * 0.01 + 0.5) - 1);
+            EXPECT_EQ(values.Percentile(percent), sorted[index]) << c.name << " " << percent;
+        }
+        EXPECT_EQ(values.Item(0).Value(), double(samples[0])) << "series order is kept";
     }
 }
 
