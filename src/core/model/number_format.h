@@ -10,3 +10,8 @@ QString FormatFixed(double value, int precision, QChar decimalPoint);
 
 // The decimal separator of the user's regional settings (QLocale's default locale).
 QChar DisplayDecimalPoint();
+
+// The shortest text that reads back as the same double (general format), as shown for nominal
+// values: 220, 59.94, 1e-05.
+QString FormatGeneral(double value);
+QString FormatGeneral(double value, QChar decimalPoint);
