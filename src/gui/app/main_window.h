@@ -1,18 +1,70 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 
 class QMdiArea;
+class QMdiSubWindow;
+class QTabBar;
+class QToolButton;
+class TAboutForm;
+class TPowerQualityForm;
 
-// The application's frame: tool bar, one tab per child window, the MDI area.
+// The application's frame: the tool bar, one tab per child window and the MDI area that holds
+// the recording views and the device locator.
 class TMainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
     explicit TMainWindow(QWidget* parent = nullptr);
+    ~TMainWindow() override;
 
     static QString CaptionText();
 
+    // Opens a recording in a new view. A file no reader accepts is ignored; a malformed one
+    // shows the reader's error and leaves no view. Returns the new view, or nullptr.
+    TPowerQualityForm* OpenRecordingFile(const QString& path);
+    void UpdateToolbarState();
+
+    // Where errors go; a message box unless a test replaces it.
+    void SetErrorReporter(std::function<void(const QString&)> reporter) { reportError_ = std::move(reporter); }
+
+    QTabBar* TabBar() const { return tabControlSet_; }
+    QMdiArea* MdiArea() const { return mdiArea_; }
+    QToolButton* ToolButton(const QString& objectName) const;
+    TPowerQualityForm* ActiveRecordingView() const;
+    QWidget* DeviceLocator() const;
+
+public Q_SLOTS:
+    void toolButtonOpenFileClick();
+    void toolButtonLocateDevicesClick();
+    void toolButtonCreateReportClick();
+    void toolButtonExportClick();
+    void toolButtonConfigurationClick();
+    void toolButtonAboutClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QToolButton* AddToolButton(const QString& objectName, const QString& caption, const QString& icon);
+    QMdiSubWindow* AddChild(QWidget* child, const QString& title);
+    void tabControlSetChange(int index);
+    void onMDIChildFormActivate(QMdiSubWindow* window);
+    void onMDIChildFormClose(QMdiSubWindow* window);
+    int TabOf(QMdiSubWindow* window) const;
+
+    QToolBar* toolbarMainWindow_ = nullptr;
+    QToolButton* toolButtonOpenFile_ = nullptr;
+    QToolButton* toolButtonLocateDevices_ = nullptr;
+    QToolButton* toolButtonCreateReport_ = nullptr;
+    QToolButton* toolButtonExport_ = nullptr;
+    QToolButton* toolButtonConfiguration_ = nullptr;
+    QToolButton* toolButtonHelp_ = nullptr;
+    QToolButton* toolButtonAbout_ = nullptr;
+    QTabBar* tabControlSet_ = nullptr;
     QMdiArea* mdiArea_ = nullptr;
+    TAboutForm* aboutForm_ = nullptr;
+    QString lastFolder_;
+    std::function<void(const QString&)> reportError_;
 };

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "import/importer.h"
+#include "model/power_quality.h"
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QRadioButton;
+class QScrollArea;
+class QTabWidget;
+class QTableView;
+class QTreeWidget;
+class VCollapsiblePanel;
+class VFrozenColumnTableView;
+
+// Bits of the Trends filter mask.
+enum VFilterBit : int {
+    kFilterL1 = 0x001,
+    kFilterL2 = 0x002,
+    kFilterL3 = 0x004,
+    kFilterNeutral = 0x008,
+    kFilterAverage = 0x010,
+    kFilterMinimum = 0x020,
+    kFilterMaximum = 0x040,
+    kFilterTrends = 0x080,
+    kFilterHistogram = 0x100,
+    kFilterBars = 0x200,
+    kFilterGroupByPhase = 0x400,
+    kFilterGroupByStatistic = 0x800,
+};
+
+// The child window that shows one recording: Summary, Parameters, Events, Measurements, Trends.
+class TPowerQualityForm : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TPowerQualityForm(QWidget* parent = nullptr);
+    ~TPowerQualityForm() override;
+
+    void SetPowerQuality(std::unique_ptr<VPowerQuality> recording);
+    const VPowerQuality* GetPowerQuality() const { return recording_.get(); }
+    void FillView();
+    int GetFilterMask() const;
+    // Columns the import skipped, shown once in a warning box.
+    void ShowImportDiagnostics(const std::vector<VImportDiagnostic>& diagnostics);
+
+    enum Page { kSummary = 0, kParameters, kEvents, kMeasurements, kTrends };
+    bool IsPageVisible(Page page) const;
+    void ShowPage(Page page);
+
+    QTableView* ParameterGrid() const { return stgParamList_; }
+    QTableView* EventGrid() const { return stgEvents_; }
+    VFrozenColumnTableView* MeasurementGrid() const { return stgMeasurements_; }
+    QTableView* SummaryList() const { return valueListEditor_; }
+    QTreeWidget* TrendTree() const { return treeViewTrends_; }
+    QListWidget* TrackingList() const { return listBoxZoomTogether_; }
+    QCheckBox* FilterBox(int bit) const;
+    QRadioButton* GroupByPhase() const { return groupByPhase_; }
+    QRadioButton* GroupByStatistic() const { return groupByStatistic_; }
+    QLabel* WiringImage() const { return imagePowerSystem_; }
+    QLabel* ScreenImage() const { return imageDeviceScreen_; }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    QWidget* BuildSummaryPage();
+    QWidget* BuildTrendsPage();
+    void FillSummary();
+    void FillParameters();
+    void FillEvents();
+    void FillMeasurements();
+    void SetupTrendFilters();
+    void RebuildTree();
+    void someCheckBoxClicked();
+
+    std::unique_ptr<VPowerQuality> recording_;
+    bool updatingFilters_ = false;
+
+    QTabWidget* pageControlContent_ = nullptr;
+    QScrollArea* scrollBoxSummary_ = nullptr;
+    QGroupBox* groupBoxSummaryData_ = nullptr;
+    QGroupBox* groupBoxWiring_ = nullptr;
+    QGroupBox* groupBoxScreen_ = nullptr;
+    QTableView* valueListEditor_ = nullptr;
+    QLabel* imagePowerSystem_ = nullptr;
+    QLabel* imageDeviceScreen_ = nullptr;
+    QTableView* stgParamList_ = nullptr;
+    QTableView* stgEvents_ = nullptr;
+    VFrozenColumnTableView* stgMeasurements_ = nullptr;
+
+    VCollapsiblePanel* categoryPanelFilter_ = nullptr;
+    VCollapsiblePanel* categoryPanelMeasurements_ = nullptr;
+    VCollapsiblePanel* categoryPanelTracking_ = nullptr;
+    QTreeWidget* treeViewTrends_ = nullptr;
+    QListWidget* listBoxZoomTogether_ = nullptr;
+    QScrollArea* scrollBoxCharts_ = nullptr;
+    QWidget* panelChartsArea_ = nullptr;
+    std::vector<std::pair<int, QCheckBox*>> filterBoxes_;
+    QGroupBox* radioGroupToGroupBy_ = nullptr;
+    QRadioButton* groupByPhase_ = nullptr;
+    QRadioButton* groupByStatistic_ = nullptr;
+};

@@ -1,0 +1,229 @@
+#include "app/frozen_table_view.h"
+#include "app/power_quality_form.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLocale>
+#include <QRadioButton>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+const float kSamples[] = {220.5f, 221.0f, 219.75f, 0.0f};
+
+struct RecordingSpec {
+    bool binary = true;
+    int phases = 3;
+    bool neutral = true;
+    int namingKind = 1;
+    bool maxima = false;
+    bool minima = false;
+    bool parameters = true;
+    bool events = true;
+    bool timeLabels = false;
+    double clamp = 100.0;
+};
+
+std::unique_ptr<VPowerQuality> MakeRecording(const RecordingSpec& spec)
+{
+    auto recording = std::make_unique<VPowerQuality>();
+    VSystemInfo& info = recording->SystemInfo();
+    info.SetPhaseCount(spec.phases);
+    info.hasNeutral = spec.neutral;
+    info.namingKind = spec.namingKind;
+    info.wiring = spec.neutral ? 0 : 1;
+    info.currentClamp = spec.clamp;
+    info.nominalVoltage = 220;
+    info.nominalFrequency = 60;
+    info.dataType = QStringLiteral("Volt & Ampere & Hertz");
+    recording->SetBinaryRecording(spec.binary);
+    for (int phase = 0; phase < spec.phases; ++phase) {
+        recording->AddSamples(1, phase, kSamples, 4);
+        if (spec.maxima)
+            recording->AddStatisticSamples(1, phase, kSamples, 3, VStatistic::Maximum);
+        if (spec.minima)
+            recording->AddStatisticSamples(1, phase, kSamples, 2, VStatistic::Minimum);
+    }
+    if (spec.neutral)
+        recording->AddSamples(5, 3, kSamples, 4);
+    recording->AddSamples(18, 4, kSamples, 4);
+    if (spec.parameters) {
+        recording->AddDoubleParameter(68, 0, 220.5f);
+        recording->AddDoubleParameter(68, 2, 219.5f);
+        recording->AddDoubleParameter(70, 4, 60.0f);
+        recording->AddDoubleParameter(68, 3, 1.0f);
+    }
+    if (spec.events) {
+        recording->AddEvent(27, 0, QStringLiteral("01/02/2020 10:00:00"), QStringLiteral("0.04 s"), 0.0f);
+        recording->AddEvent(26, 1, QStringLiteral("01/02/2020 11:00:00"), QStringLiteral("10 min"), 231.4567f);
+    }
+    if (spec.timeLabels)
+        for (int i = 0; i < 4; ++i)
+            recording->TimeLabels().Append(QStringLiteral("2020/01/01 00:0%1:00").arg(i));
+    return recording;
+}
+
+class RecordingView : public ::testing::Test {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale::c()); }
+    std::unique_ptr<TPowerQualityForm> Show(const RecordingSpec& spec)
+    {
+        auto form = std::make_unique<TPowerQualityForm>();
+        form->SetPowerQuality(MakeRecording(spec));
+        form->FillView();
+        return form;
+    }
+    static QStringList Headers(QTableView* view)
+    {
+        QStringList headers;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            headers << view->model()->headerData(c, Qt::Horizontal).toString();
+        return headers;
+    }
+};
+
+TEST_F(RecordingView, PagesShownByContent)
+{
+    struct Case {
+        const char* name;
+        RecordingSpec spec;
+        bool summary, parameters, events, measurements, trends;
+    };
+    RecordingSpec csv;
+    csv.binary = false;
+    csv.parameters = false;
+    csv.events = false;
+    csv.timeLabels = true;
+    RecordingSpec bare;
+    bare.parameters = false;
+    bare.events = false;
+    const Case cases[] = {
+        {"full_pqa", RecordingSpec{}, true, true, true, true, true},
+        {"csv", csv, false, false, false, true, true},
+        {"no_parameters_or_events", bare, true, false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        auto form = Show(c.spec);
+        EXPECT_EQ(form->IsPageVisible(TPowerQualityForm::kSummary), c.summary) << c.name;
+        EXPECT_EQ(form->IsPageVisible(TPowerQualityForm::kParameters), c.parameters) << c.name;
+        EXPECT_EQ(form->IsPageVisible(TPowerQualityForm::kEvents), c.events) << c.name;
+        EXPECT_EQ(form->IsPageVisible(TPowerQualityForm::kMeasurements), c.measurements) << c.name;
+        EXPECT_EQ(form->IsPageVisible(TPowerQualityForm::kTrends), c.trends) << c.name;
+    }
+    auto empty = std::make_unique<TPowerQualityForm>();
+    empty->SetPowerQuality(std::make_unique<VPowerQuality>());
+    empty->FillView();
+    for (int page = 0; page < 5; ++page)
+        EXPECT_FALSE(empty->IsPageVisible(TPowerQualityForm::Page(page))) << page;
+}
+
+TEST_F(RecordingView, ParameterColumnsAndEventCells)
+{
+    auto form = Show(RecordingSpec{});
+    EXPECT_EQ(Headers(form->ParameterGrid()), (QStringList{"Parameter", "System", "N", "L1", "L3"}));
+    QAbstractItemModel* events = form->EventGrid()->model();
+    EXPECT_EQ(Headers(form->EventGrid()), (QStringList{"Event", "Phase", "Maximum Value", "Duration", "Date"}));
+    EXPECT_EQ(events->index(0, 2).data().toString(), QString());
+    EXPECT_EQ(events->index(1, 2).data().toString(), QStringLiteral("231.457"));
+    EXPECT_EQ(events->index(1, 3).data().toString(), QString()) << "no duration for flicker";
+
+    RecordingSpec noNeutral;
+    noNeutral.neutral = false;
+    auto second = Show(noNeutral);
+    const QStringList expected{"Parameter", "System", "L1", "L3"};
+    EXPECT_EQ(Headers(second->ParameterGrid()), expected) << "neutral values need a neutral wiring";
+}
+
+TEST_F(RecordingView, MeasurementHeadersAndTimeColumn)
+{
+    auto averages = Show(RecordingSpec{});
+    const QStringList plain = Headers(averages->MeasurementGrid());
+    EXPECT_EQ(plain.first(), QStringLiteral("index"));
+    EXPECT_EQ(plain.at(1), QStringLiteral("Voltage RMS L1 (Vrms)"));
+
+    RecordingSpec mixed;
+    mixed.maxima = true;
+    mixed.timeLabels = true;
+    mixed.binary = false;
+    auto form = Show(mixed);
+    const QStringList headers = Headers(form->MeasurementGrid());
+    EXPECT_EQ(headers.mid(0, 7), (QStringList{"Time", "Voltage RMS L1 MAX (Vrms)", "Voltage RMS L2 MAX (Vrms)",
+                                              "Voltage RMS L3 MAX (Vrms)", "Voltage RMS L1 AVG (Vrms)",
+                                              "Voltage RMS L2 AVG (Vrms)", "Voltage RMS L3 AVG (Vrms)"}));
+    QAbstractItemModel* model = form->MeasurementGrid()->model();
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("2020/01/01 00:00:00"));
+    EXPECT_EQ(model->index(3, 1).data().toString(), QString()) << "maximum series has 3 samples";
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+}
+
+TEST_F(RecordingView, FilterStatesCaptionsAndMask)
+{
+    struct Case {
+        const char* name;
+        RecordingSpec spec;
+        bool averageEnabled;
+        bool groupByEnabled;
+        int mask;
+        const char* firstCaption;
+    };
+    RecordingSpec delta;
+    delta.neutral = false;
+    delta.namingKind = 2;
+    RecordingSpec withMaxima;
+    withMaxima.maxima = true;
+    withMaxima.minima = true;
+    const Case cases[] = {
+        {"averages_only", RecordingSpec{}, false, false,
+         kFilterL1 | kFilterL2 | kFilterL3 | kFilterNeutral | kFilterAverage | kFilterTrends | kFilterGroupByStatistic, "L1"},
+        {"delta_naming", delta, false, false,
+         kFilterL1 | kFilterL2 | kFilterL3 | kFilterAverage | kFilterTrends | kFilterGroupByStatistic, "L12"},
+        {"all_statistics", withMaxima, true, true,
+         kFilterL1 | kFilterL2 | kFilterL3 | kFilterNeutral | kFilterAverage | kFilterMaximum | kFilterMinimum |
+             kFilterTrends | kFilterGroupByStatistic,
+         "L1"},
+    };
+    for (const Case& c : cases) {
+        auto form = Show(c.spec);
+        EXPECT_TRUE(form->FilterBox(kFilterAverage)->isChecked()) << c.name;
+        EXPECT_EQ(form->FilterBox(kFilterAverage)->isEnabled(), c.averageEnabled) << c.name;
+        EXPECT_TRUE(form->FilterBox(kFilterTrends)->isChecked()) << c.name;
+        EXPECT_FALSE(form->FilterBox(kFilterTrends)->isEnabled()) << "no other chart kind to choose";
+        EXPECT_EQ(form->GroupByStatistic()->parentWidget()->isEnabled(), c.groupByEnabled) << c.name;
+        EXPECT_EQ(form->GetFilterMask(), c.mask) << c.name;
+        EXPECT_EQ(form->FilterBox(kFilterL1)->text(), QString::fromLatin1(c.firstCaption)) << c.name;
+    }
+    auto form = Show(RecordingSpec{});
+    form->FilterBox(kFilterL2)->click();
+    EXPECT_FALSE(form->GetFilterMask() & kFilterL2);
+    form->FilterBox(kFilterL2)->setEnabled(false);
+    form->FilterBox(kFilterL2)->setChecked(true);
+    EXPECT_FALSE(form->GetFilterMask() & kFilterL2) << "a disabled phase box never counts";
+    form->GroupByPhase()->setChecked(true);
+    EXPECT_TRUE(form->GetFilterMask() & kFilterGroupByPhase);
+    EXPECT_FALSE(form->GetFilterMask() & kFilterGroupByStatistic);
+}
+
+TEST_F(RecordingView, SummaryLinesAndPictureSize)
+{
+    for (auto [clamp, text] : {std::pair{100.0, "100 mV/A"}, {1000.0, "1000 mV/kA"}}) {
+        RecordingSpec spec;
+        spec.clamp = clamp;
+        auto form = Show(spec);
+        QAbstractItemModel* summary = form->SummaryList()->model();
+        ASSERT_EQ(summary->rowCount(), 6);
+        EXPECT_EQ(summary->index(5, 0).data().toString(), QStringLiteral("Current Clamp ="));
+        EXPECT_EQ(summary->index(5, 1).data().toString(), QString::fromLatin1(text));
+        EXPECT_EQ(form->ScreenImage()->size(), QSize(320, 234));
+        EXPECT_FALSE(form->WiringImage()->pixmap().isNull());
+    }
+    auto kls = std::make_unique<TPowerQualityForm>();
+    auto recording = MakeRecording(RecordingSpec{});
+    recording->SetModel(VAnalyzerModel::KLS8000);
+    kls->SetPowerQuality(std::move(recording));
+    kls->FillView();
+    EXPECT_EQ(kls->ScreenImage()->size(), QSize(640, 480));
+}
+
+} // namespace
