@@ -1,9 +1,11 @@
 #include "app/application.h"
 #include "app/main_window.h"
+#include "app/power_quality_form.h"
 
 #include "model/names.h"
 
 #include <QCommandLineParser>
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
@@ -15,12 +17,32 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral("Power quality analysis for the RT4410 and KLS8000 analyzers."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Recordings to open (.pqa, .csv)."), QStringLiteral("[FILE...]"));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Save a picture of the window to FILE once the recordings are open, then quit."),
+                                        QStringLiteral("FILE"));
+    const QCommandLineOption page(QStringLiteral("page"),
+                                  QStringLiteral("Page to show in the opened recordings (Summary, Parameters, Events, Measurements, Trends)."),
+                                  QStringLiteral("NAME"));
+    parser.addOption(screenshot);
+    parser.addOption(page);
     parser.process(app);
 
     VPqaNames::Instance(); // the name tables are built before any window shows
     TMainWindow window;
     window.show();
-    for (const QString& file : parser.positionalArguments())
-        window.OpenRecordingFile(file);
+    for (const QString& file : parser.positionalArguments()) {
+        TPowerQualityForm* view = window.OpenRecordingFile(file);
+        if (view && parser.isSet(page))
+            view->ShowPage(parser.value(page));
+    }
+    if (parser.isSet(screenshot)) {
+        // Let the window settle (layouts, first paint) before taking its picture.
+        QTimer::singleShot(1500, &window, [&window, path = parser.value(screenshot)] {
+            const bool saved = window.grab().save(path);
+            if (!saved)
+                qCritical("cannot save %s", qPrintable(path));
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    }
     return TApplication::exec();
 }

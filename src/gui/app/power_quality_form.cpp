@@ -252,6 +252,13 @@ void TPowerQualityForm::ShowPage(Page page)
     pageControlContent_->setCurrentIndex(page);
 }
 
+void TPowerQualityForm::ShowPage(const QString& caption)
+{
+    for (int page = 0; page < pageControlContent_->count(); ++page)
+        if (pageControlContent_->tabText(page).compare(caption, Qt::CaseInsensitive) == 0 && IsPageVisible(Page(page)))
+            pageControlContent_->setCurrentIndex(page);
+}
+
 void TPowerQualityForm::FillView()
 {
     if (!recording_)

@@ -54,6 +54,8 @@ public:
     enum Page { kSummary = 0, kParameters, kEvents, kMeasurements, kTrends };
     bool IsPageVisible(Page page) const;
     void ShowPage(Page page);
+    // By the page's caption, e.g. "Trends"; unknown names are ignored.
+    void ShowPage(const QString& caption);
 
     QTableView* ParameterGrid() const { return stgParamList_; }
     QTableView* EventGrid() const { return stgEvents_; }
