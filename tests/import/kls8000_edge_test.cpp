@@ -96,9 +96,9 @@ TEST(Kls8000Events, DurationIsTheShortestSecondsText)
         const char* text;
     };
     for (Case c : {Case{2500, "2.5 Seconds"}, Case{1000, "1 Seconds"}, Case{1500, "1.5 Seconds"}, Case{1100, "1.1 Seconds"},
-                   Case{80, "0.08 Seconds"}, Case{1, "0.001 Seconds"}, Case{0, "0 Seconds"}, Case{-1500, "-1.5 Seconds"},
+                   Case{80, "0.08 Seconds"}, Case{9, "0.009 Seconds"}, Case{1, "0.001 Seconds"}, Case{0, "0 Seconds"}, Case{-1500, "-1.5 Seconds"},
                    Case{95000, "95 Seconds"}, Case{INT_MAX, "2147483.647 Seconds"}, Case{INT_MIN, "-2147483.648 Seconds"}})
-        EXPECT_EQ(KLS8000::DurationText(c.ms), QString::fromLatin1(c.text)) << c.ms;
+        EXPECT_EQ(KLS8000::DurationText(c.ms).toStdString(), c.text) << c.ms;
 }
 
 TEST(Kls8000Events, DurationIgnoresTheUsersDecimalComma)
@@ -107,7 +107,7 @@ TEST(Kls8000Events, DurationIgnoresTheUsersDecimalComma)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const QString text = KLS8000::DurationText(2500);
     QLocale::setDefault(saved);
-    EXPECT_EQ(text, QStringLiteral("2.5 Seconds"));
+    EXPECT_EQ(text.toStdString(), "2.5 Seconds");
 }
 
 TEST(Kls8000Events, TimesAreUniversalTime)
@@ -120,8 +120,9 @@ TEST(Kls8000Events, TimesAreUniversalTime)
     ASSERT_TRUE(recording);
     EXPECT_EQ(recording->SystemInfo().start, VDateTime::FromDate(2023, 9, 1, 1, 1, 1));
     ASSERT_EQ(recording->EventCount(), 1);
-    EXPECT_EQ(recording->Event(0).DateText(), VDateTime::DateTimeToString(VDateTime::FromDate(2023, 9, 1, 23, 59, 59)));
-    EXPECT_EQ(recording->Event(0).DurationText(), QStringLiteral("2.5 Seconds"));
+    EXPECT_EQ(recording->Event(0).DateText().toStdString(),
+              VDateTime::DateTimeToString(VDateTime::FromDate(2023, 9, 1, 23, 59, 59)).toStdString());
+    EXPECT_EQ(recording->Event(0).DurationText().toStdString(), "2.5 Seconds");
 }
 
 // Voltage fundamental 100 V (RMS 50 V), orders 2 and 3 at 3 V and 4 V: THD 5 %, order 2 is 6 % of
@@ -226,7 +227,7 @@ TEST(Kls8000PowerEnergy, ParameterWithoutNameIsKept)
     const VParameter* parameter = recording->Parameters().Find(102);
     ASSERT_NE(parameter, nullptr);
     EXPECT_FLOAT_EQ(float(parameter->Values().FindByPhase(0)->AsDouble()), 0.92f);
-    EXPECT_EQ(VPqaNames::Instance().ParameterName(102), QString());
+    EXPECT_EQ(VPqaNames::Instance().ParameterName(102).toStdString(), "");
 }
 
 TEST(Kls8000Importer, NameTestIgnoresLetterCaseAndTheChoiceComesFirst)

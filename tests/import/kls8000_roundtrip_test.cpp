@@ -308,7 +308,7 @@ TEST_P(Kls8000RoundTrip, ReadsBackWhatWasWritten)
     EXPECT_EQ(info.nominalVoltage, 220.0);
     EXPECT_EQ(info.nominalFrequency, 60.0);
     EXPECT_EQ(info.currentClamp, 1000.0);
-    EXPECT_EQ(info.dataType, QString());
+    EXPECT_TRUE(info.dataType.isEmpty());
     const bool monitor = c.type == 0x14;
     EXPECT_EQ(info.start, VDateTime::FromUnixTime(monitor ? description.monitorStart : description.start));
     EXPECT_EQ(info.end, monitor ? VDateTime::FromUnixTime(description.monitorEnd) : 0.0);
@@ -374,8 +374,9 @@ TEST_P(Kls8000RoundTrip, ReadsBackWhatWasWritten)
         EXPECT_EQ(event.Type(), want.type);
         EXPECT_EQ(event.Phase(), want.phase);
         EXPECT_EQ(event.MaximumValue(), want.maximum);
-        EXPECT_EQ(event.DateText(), VDateTime::DateTimeToString(VDateTime::FromUnixTime(want.time)));
-        EXPECT_EQ(event.StoredDurationText(), QString::number(want.durationMs / 1000.0, 'g', 15) + QStringLiteral(" Seconds"));
+        EXPECT_EQ(event.DateText().toStdString(), VDateTime::DateTimeToString(VDateTime::FromUnixTime(want.time)).toStdString());
+        EXPECT_EQ(event.StoredDurationText().toStdString(),
+                  QString::number(want.durationMs / 1000.0, 'g', 15).toStdString() + " Seconds");
     }
 }
 

@@ -48,7 +48,7 @@ Channel ReadChannel(const char* block, qint64 word)
     return channel;
 }
 
-// Every ratio in single precision, as the analyzer's own display computes them.
+// Ratios and THD stay in single precision, the precision of the values in the file.
 std::vector<float> Ratio(const std::vector<float>& amplitudes, float reference)
 {
     std::vector<float> ratios(amplitudes.size());

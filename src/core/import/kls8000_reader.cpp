@@ -10,7 +10,7 @@ namespace KLS8000 {
 
 QString DurationText(std::int32_t milliseconds)
 {
-    // Division, not a product with 0.001, so that 1100 ms reads "1.1" and not "1.1000000000000001".
+    // Division, not a product with 0.001, so that 9 ms reads "0.009" and not "0.009000000000000001".
     // Every value of 32-bit milliseconds fits the fixed notation, which never switches to an
     // exponent the way the general one would for large whole seconds.
     const double seconds = double(milliseconds) / 1000.0;
