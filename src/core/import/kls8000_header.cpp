@@ -1,0 +1,67 @@
+#include "kls8000_header.h"
+
+#include <cstring>
+
+namespace KLS8000 {
+
+const char kPngSignature[kSignatureSize] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1A', '\n'};
+
+Header Header::Read(const VByteReader& file)
+{
+    file.Require(0, kHeaderSize, QStringLiteral("the KLS8000 header"));
+    Header header;
+    header.recordType = file.U32(0);
+    header.start = file.I32(4);
+    header.nominalVoltage = file.I32(8);
+    header.nominalFrequency = file.I32(12);
+    header.wiringCode = file.I32(16);
+    header.currentClamp = file.I32(20);
+    header.pictureLength = file.U32(24);
+    return header;
+}
+
+bool HasPngSignature(const VByteReader& file)
+{
+    if (file.Size() < kPictureOffset + kSignatureSize)
+        return false;
+    const char* signature = file.Block(kPictureOffset, kSignatureSize, QStringLiteral("the picture signature"));
+    return std::memcmp(signature, kPngSignature, kSignatureSize) == 0;
+}
+
+bool IsType(const VByteReader& file, std::uint32_t code)
+{
+    return HasPngSignature(file) && file.U32(0) == code;
+}
+
+QString TypeName(std::uint32_t code)
+{
+    return QStringLiteral("record type 0x") + QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+}
+
+} // namespace KLS8000
+
+const std::array<KLS8000_WiringInfo, 10>& KLS8000_WiringInfo::Rows()
+{
+    // The RT4410 rows in the same order; the KLS8000 numbers them from 1.
+    static const std::array<KLS8000_WiringInfo, 10> rows = {{
+        {1, 0, 1, 3, true},   // 3Ø WYE
+        {2, 1, 2, 3, false},  // 3Ø IT
+        {3, 2, 1, 1, true},   // 1Ø + NEUTRAL
+        {4, 3, 2, 3, false},  // 3Ø DELTA
+        {5, 4, 1, 2, true},   // 1Ø SPLIT PHASE
+        {6, 5, 2, 1, false},  // 1Ø IT NO NEUTRAL
+        {7, 6, 1, 3, true},   // 3Ø HIGH LEG
+        {8, 7, 2, 3, false},  // 3Ø OPEN LEG
+        {9, 8, 1, 3, true},   // 2 1/2 ELEMENT
+        {10, 9, 2, 3, false}, // 2 ELEMENT
+    }};
+    return rows;
+}
+
+const KLS8000_WiringInfo* KLS8000_WiringInfo::Find(int code)
+{
+    for (const KLS8000_WiringInfo& row : Rows())
+        if (row.code == code)
+            return &row;
+    return nullptr;
+}
