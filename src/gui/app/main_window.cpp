@@ -89,7 +89,15 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent)
     UpdateToolbarState();
 }
 
-TMainWindow::~TMainWindow() = default;
+TMainWindow::~TMainWindow()
+{
+    // The children outlive this part of the object; their signals must not reach it.
+    mdiArea_->disconnect(this);
+    for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
+        window->disconnect(this);
+        window->removeEventFilter(this);
+    }
+}
 
 QString TMainWindow::CaptionText()
 {

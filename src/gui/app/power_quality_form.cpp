@@ -112,7 +112,9 @@ QWidget* TPowerQualityForm::BuildSummaryPage()
     valueListEditor_ = MakeGrid(groupBoxSummaryData_, QStringLiteral("ValueListEditor1"));
     valueListEditor_->horizontalHeader()->setStretchLastSection(true);
     valueListEditor_->setMinimumWidth(330);
-    (new QVBoxLayout(groupBoxSummaryData_))->addWidget(valueListEditor_);
+    auto* summaryLayout = new QVBoxLayout(groupBoxSummaryData_);
+    summaryLayout->addWidget(valueListEditor_);
+    summaryLayout->addStretch(1);
 
     groupBoxWiring_ = new QGroupBox(QStringLiteral("  Wiring  "), content);
     groupBoxWiring_->setObjectName(QStringLiteral("groupBoxWiring"));
@@ -126,7 +128,7 @@ QWidget* TPowerQualityForm::BuildSummaryPage()
     imageDeviceScreen_ = new QLabel(groupBoxScreen_);
     imageDeviceScreen_->setObjectName(QStringLiteral("imageDeviceScreen"));
     imageDeviceScreen_->setAlignment(Qt::AlignCenter);
-    (new QVBoxLayout(groupBoxScreen_))->addWidget(imageDeviceScreen_, 0, Qt::AlignCenter);
+    (new QVBoxLayout(groupBoxScreen_))->addWidget(imageDeviceScreen_, 0, Qt::AlignLeft | Qt::AlignTop);
 
     grid->addWidget(groupBoxSummaryData_, 0, 0);
     grid->addWidget(groupBoxWiring_, 0, 1);
@@ -298,7 +300,6 @@ void TPowerQualityForm::FillSummary()
     const QSize screen = kls ? QSize(640, 480) : QSize(320, 234);
     const QImage& picture = kls ? recording_->ScreenPng() : recording_->ScreenBitmap();
     imageDeviceScreen_->setFixedSize(screen);
-    groupBoxScreen_->setMinimumSize(screen + QSize(16, 28));
     if (!picture.isNull())
         imageDeviceScreen_->setPixmap(QPixmap::fromImage(picture.scaled(screen, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     else
