@@ -110,9 +110,17 @@ Table Transposed(const Table& columns)
     return rows;
 }
 
-void PrintTable(QTextStream& out, const QString& title, const Table& rows)
+const QImage& ScreenOf(const VPowerQuality& recording)
 {
-    out << '\n' << title << " (" << (rows.empty() ? 0 : rows.size() - 1) << ")\n";
+    return recording.ScreenBitmap().isNull() ? recording.ScreenPng() : recording.ScreenBitmap();
+}
+
+// A heading with the item count, then the table when it has rows beyond its header.
+void PrintTable(QTextStream& out, const QString& title, int count, const Table& rows)
+{
+    out << '\n' << title << " (" << count << ")\n";
+    if (rows.size() < 2)
+        return;
     std::vector<qsizetype> widths;
     for (const QStringList& row : rows)
         for (qsizetype c = 0; c < row.size(); ++c) {
@@ -135,23 +143,18 @@ void PrintText(QTextStream& out, const QString& file, const VPowerQuality& recor
     out << "File = " << file << '\n';
     for (const auto& [key, value] : SummaryLines(recording))
         out << key << ' ' << value << '\n';
-    const QImage& screen = recording.ScreenBitmap().isNull() ? recording.ScreenPng() : recording.ScreenBitmap();
+    const QImage& screen = ScreenOf(recording);
     if (!screen.isNull())
         out << "Screen = " << screen.width() << " x " << screen.height() << '\n';
-    PrintTable(out, QStringLiteral("Measurements"), MeasurementRows(recording));
-    const Table parameters = Transposed(ParameterColumns(recording));
-    PrintTable(out, QStringLiteral("Parameters"), parameters);
-    PrintTable(out, QStringLiteral("Events"), EventRows(recording));
-}
-
-QJsonArray ToJson(const QStringList& list)
-{
-    return QJsonArray::fromStringList(list);
+    PrintTable(out, QStringLiteral("Measurements"), recording.MeasurementCount(), MeasurementRows(recording));
+    PrintTable(out, QStringLiteral("Parameters"), recording.ParameterCount(), Transposed(ParameterColumns(recording)));
+    PrintTable(out, QStringLiteral("Events"), recording.EventCount(), EventRows(recording));
 }
 
 QJsonObject InfoJson(const QString& file, const VPowerQuality& recording, const std::vector<VImportDiagnostic>& notes)
 {
     const VSystemInfo& info = recording.SystemInfo();
+    const QImage& screen = ScreenOf(recording);
     QJsonObject summary;
     for (const auto& [key, value] : SummaryLines(recording))
         summary[key.chopped(2)] = value;
@@ -173,12 +176,18 @@ QJsonObject InfoJson(const QString& file, const VPowerQuality& recording, const 
                                         {QStringLiteral("name"), names.MeasureDisplayName(measurement.Id())},
                                         {QStringLiteral("phases"), phases}});
     }
-    QJsonArray parameterColumns;
-    for (const QStringList& column : ParameterColumns(recording))
-        parameterColumns.append(ToJson(column));
+    const Table parameterRows = Transposed(ParameterColumns(recording));
+    QJsonArray parameters;
+    for (std::size_t r = 1; r < parameterRows.size(); ++r)
+        parameters.append(QJsonArray::fromStringList(parameterRows[r]));
     QJsonArray events;
-    for (const QStringList& row : EventRows(recording))
-        events.append(ToJson(row));
+    const Table eventRows = EventRows(recording);
+    for (std::size_t r = 1; r < eventRows.size(); ++r) {
+        QJsonObject event;
+        for (qsizetype c = 0; c < eventRows[0].size(); ++c)
+            event[eventRows[0].at(c)] = eventRows[r].at(c);
+        events.append(event);
+    }
     QJsonArray diagnostics;
     for (const VImportDiagnostic& note : notes)
         diagnostics.append(note.text);
@@ -197,8 +206,11 @@ QJsonObject InfoJson(const QString& file, const VPowerQuality& recording, const 
         {QStringLiteral("currentClamp"), info.currentClamp},
         {QStringLiteral("binary"), recording.IsBinaryRecording()},
         {QStringLiteral("report"), recording.ReportFlag()},
+        {QStringLiteral("screen"), screen.isNull() ? QJsonValue() : QJsonValue(QJsonObject{{QStringLiteral("width"), screen.width()},
+                                                                                           {QStringLiteral("height"), screen.height()}})},
         {QStringLiteral("measurements"), measurements},
-        {QStringLiteral("parameters"), parameterColumns},
+        {QStringLiteral("parameters"), QJsonObject{{QStringLiteral("header"), QJsonArray::fromStringList(parameterRows.front())},
+                                                   {QStringLiteral("rows"), parameters}}},
         {QStringLiteral("events"), events},
         {QStringLiteral("diagnostics"), diagnostics},
     };

@@ -1,7 +1,10 @@
 #include "rt4410_reader.h"
 
+#include "bmp_image.h"
 #include "model/errors.h"
 #include "model/measurement.h"
+
+#include <algorithm>
 
 using namespace RT4410_PQA;
 
@@ -37,7 +40,8 @@ bool RT4410_PQA_Reader::Load(const QString& fileName)
     ReportProgress(file.Size(), file.Size());
 
     // A damaged picture costs the summary its screen, not the recording its data.
-    if (!screen_.loadFromData(header.screen, "BMP"))
+    screen_ = DecodeBmp(header.screen);
+    if (screen_.isNull())
         AddDiagnosticNote(QStringLiteral("%1: the screen picture is not a readable BMP image").arg(file.FileName()));
 
     VPowerQuality& recording = *Recording();
@@ -125,10 +129,11 @@ namespace RT4410_PQA {
 
 void AppendSeries(VPowerQuality& recording, int id, int phase, const char* array, int first, int count)
 {
-    VValues& series = *recording.Series(id, phase, VStatistic::Average);
-    series.Reserve(series.Count() + count);
-    for (int i = 0; i < count; ++i)
-        series.Append(double(F32At(array, qint64(first + i) * 4)));
+    // The arrays are not 4-byte aligned in the file; one copy makes them floats to the compiler.
+    std::vector<float> samples(std::size_t(std::max(count, 0)));
+    if (count > 0)
+        std::memcpy(samples.data(), array + qint64(first) * 4, std::size_t(count) * 4);
+    recording.AddSamples(id, phase, samples.data(), count);
 }
 
 } // namespace RT4410_PQA
