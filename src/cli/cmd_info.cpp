@@ -28,9 +28,11 @@ QString Shortest(double value)
     return QLocale().toString(value, 'g', QLocale::FloatingPointShortest);
 }
 
-// The summary list: key and value of each line.
+// The summary list: key and value of each line. Like the view, only binary recordings have one.
 std::vector<std::pair<QString, QString>> SummaryLines(const VPowerQuality& recording)
 {
+    if (!recording.IsBinaryRecording())
+        return {};
     const VSystemInfo& info = recording.SystemInfo();
     const QString clampUnit = info.currentClamp == 100.0 ? QStringLiteral(" mV/A") : QStringLiteral(" mV/kA");
     return {

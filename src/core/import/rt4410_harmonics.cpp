@@ -78,8 +78,9 @@ void RT4410_PQA_Type04::FillBlocks(VPowerQuality& recording) const
         recording.AddDoubleParameter(85, c, result(kCurrentRms + c));
     });
 
-    // The ratios are computed in single precision, as the analyzer's own display does; a zero
-    // fundamental or RMS gives infinities, and 0/0 a NaN that the series store as 0.
+    // Single precision throughout, like the stored amplitudes, so every reader of these files
+    // shows the same digits. A zero fundamental or RMS gives infinities; 0/0 gives a NaN, which
+    // the series store as 0.
     ForEachChannel([&](int c) {
         const Amplitudes vh = amplitudes(kVoltageHarmonics, c), vi = amplitudes(kVoltageInterharmonics, c);
         const Amplitudes ih = amplitudes(kCurrentHarmonics, c), ii = amplitudes(kCurrentInterharmonics, c);
