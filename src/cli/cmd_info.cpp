@@ -6,16 +6,14 @@
 #include "model/datetime.h"
 #include "model/errors.h"
 #include "model/names.h"
-#include "model/number_format.h"
+#include "view/recording_tables.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <algorithm>
-#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -23,26 +21,15 @@ namespace {
 
 using Table = std::vector<QStringList>; // rows, the first is the header
 
-QString Shortest(double value)
+// The summary list: like the view, only binary recordings have one.
+QList<VSummaryLine> SummaryLines(const VPowerQuality& recording)
 {
-    return QLocale().toString(value, 'g', QLocale::FloatingPointShortest);
+    return recording.IsBinaryRecording() ? BuildSummaryLines(recording) : QList<VSummaryLine>{};
 }
 
-// The summary list: key and value of each line. Like the view, only binary recordings have one.
-std::vector<std::pair<QString, QString>> SummaryLines(const VPowerQuality& recording)
+Table FromColumns(const VTextColumns& table)
 {
-    if (!recording.IsBinaryRecording())
-        return {};
-    const VSystemInfo& info = recording.SystemInfo();
-    const QString clampUnit = info.currentClamp == 100.0 ? QStringLiteral(" mV/A") : QStringLiteral(" mV/kA");
-    return {
-        {QStringLiteral("Data type ="), info.dataType},
-        {QStringLiteral("Date ="), VDateTime::DateTimeToString(info.start)},
-        {QStringLiteral("Wiring ="), VPqaNames::Instance().WiringName(info.wiring)},
-        {QStringLiteral("System Voltage ="), Shortest(info.nominalVoltage) + QStringLiteral(" V")},
-        {QStringLiteral("System Frequency ="), Shortest(info.nominalFrequency) + QStringLiteral(" Hz")},
-        {QStringLiteral("Current Clamp ="), Shortest(info.currentClamp) + clampUnit},
-    };
+    return Table(table.columns.begin(), table.columns.end());
 }
 
 // One row per measurement and phase: name, phase, and the sample count of each statistic.
@@ -67,39 +54,6 @@ Table MeasurementRows(const VPowerQuality& recording)
     return rows;
 }
 
-// The parameter grid: names, System, N, then the line phases present.
-Table ParameterColumns(const VPowerQuality& recording)
-{
-    const VParameters& parameters = recording.Parameters();
-    const VSystemInfo& info = recording.SystemInfo();
-    Table columns{parameters.NamesColumn()};
-    const auto add = [&](int phase) { columns.push_back(parameters.ValuesColumn(phase, info.namingKind, false)); };
-    if (parameters.HasPhase(kPhaseSystem))
-        add(kPhaseSystem);
-    if (parameters.HasPhase(kPhaseNeutral) && info.hasNeutral)
-        add(kPhaseNeutral);
-    for (int phase = 0; phase < info.PhaseCount(); ++phase)
-        if (parameters.HasPhase(phase))
-            add(phase);
-    return columns;
-}
-
-Table EventRows(const VPowerQuality& recording)
-{
-    const VPqaNames& names = VPqaNames::Instance();
-    const int naming = recording.SystemInfo().namingKind;
-    Table rows{{QStringLiteral("Event"), QStringLiteral("Phase"), QStringLiteral("Maximum Value"),
-                QStringLiteral("Duration"), QStringLiteral("Date")}};
-    for (int i = 0; i < recording.EventCount(); ++i) {
-        const VEvent& event = recording.Event(i);
-        const float maximum = event.MaximumValue();
-        const QString maximumText = std::isnan(maximum) || maximum < 0.000001f ? QString() : FormatFixed(maximum, 3);
-        rows.push_back({names.EventDisplayName(event.Type()), names.PhaseName(event.Phase(), naming), maximumText,
-                        event.DurationText(), event.DateText()});
-    }
-    return rows;
-}
-
 Table Transposed(const Table& columns)
 {
     Table rows;
@@ -110,6 +64,18 @@ Table Transposed(const Table& columns)
             rows[std::size_t(r)] << column.at(r);
         }
     return rows;
+}
+
+Table ParameterColumns(const VPowerQuality& recording)
+{
+    return FromColumns(BuildParameterColumns(recording));
+}
+
+Table EventRows(const VPowerQuality& recording)
+{
+    if (recording.EventCount() == 0)
+        return {};
+    return Transposed(FromColumns(BuildEventColumns(recording)));
 }
 
 const QImage& ScreenOf(const VPowerQuality& recording)
@@ -143,8 +109,8 @@ void PrintTable(QTextStream& out, const QString& title, int count, const Table& 
 void PrintText(QTextStream& out, const QString& file, const VPowerQuality& recording)
 {
     out << "File = " << file << '\n';
-    for (const auto& [key, value] : SummaryLines(recording))
-        out << key << ' ' << value << '\n';
+    for (const VSummaryLine& line : SummaryLines(recording))
+        out << line.key << ' ' << line.value << '\n';
     const QImage& screen = ScreenOf(recording);
     if (!screen.isNull())
         out << "Screen = " << screen.width() << " x " << screen.height() << '\n';
@@ -158,8 +124,8 @@ QJsonObject InfoJson(const QString& file, const VPowerQuality& recording, const 
     const VSystemInfo& info = recording.SystemInfo();
     const QImage& screen = ScreenOf(recording);
     QJsonObject summary;
-    for (const auto& [key, value] : SummaryLines(recording))
-        summary[key.chopped(2)] = value;
+    for (const VSummaryLine& line : SummaryLines(recording))
+        summary[line.key.chopped(2)] = line.value;
 
     const VPqaNames& names = VPqaNames::Instance();
     QJsonArray measurements;
