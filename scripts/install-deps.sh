@@ -12,6 +12,7 @@ build_pkgs=(
 test_pkgs=(
   xvfb xauth
   python3-numpy python3-pandas python3-xlrd
+  libreoffice-draw-nogui
 )
 
 want=("${build_pkgs[@]}")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charts/filter_mask.h"
 #include "import/importer.h"
 #include "model/power_quality.h"
 
@@ -19,22 +20,6 @@ class QTableView;
 class QTreeWidget;
 class VCollapsiblePanel;
 class VFrozenColumnTableView;
-
-// Bits of the Trends filter mask.
-enum VFilterBit : int {
-    kFilterL1 = 0x001,
-    kFilterL2 = 0x002,
-    kFilterL3 = 0x004,
-    kFilterNeutral = 0x008,
-    kFilterAverage = 0x010,
-    kFilterMinimum = 0x020,
-    kFilterMaximum = 0x040,
-    kFilterTrends = 0x080,
-    kFilterHistogram = 0x100,
-    kFilterBars = 0x200,
-    kFilterGroupByPhase = 0x400,
-    kFilterGroupByStatistic = 0x800,
-};
 
 // The child window that shows one recording: Summary, Parameters, Events, Measurements, Trends.
 class TPowerQualityForm : public QWidget {

@@ -1,0 +1,65 @@
+#include "tracking_labels.h"
+
+#include "model/number_format.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <numeric>
+#include <utility>
+
+std::vector<VTrackLabel> LayoutTrackingLabels(const std::vector<VTrackPoint>& points, int spacing, int plotRight)
+{
+    const std::size_t n = std::min<std::size_t>(points.size(), kMaxTrackedSeries);
+    std::vector<VTrackLabel> labels(n);
+
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    // A bubble sort on purpose: equal values must keep the series order.
+    for (std::size_t pass = 0; pass + 1 < n; ++pass)
+        for (std::size_t k = 0; k + 1 < n - pass; ++k)
+            if (points[order[k]].value < points[order[k + 1]].value)
+                std::swap(order[k], order[k + 1]);
+
+    // y[k]: label centre of the k-th largest value, pushed upwards off its neighbours below.
+    std::vector<int> y(n);
+    for (std::size_t k = 0; k < n; ++k)
+        y[k] = points[order[k]].y;
+    for (std::size_t k = n >= 2 ? n - 1 : 0; k-- > 0;)
+        if (std::abs(y[k] - y[k + 1]) < spacing)
+            y[k] = y[k + 1] - spacing;
+    for (std::size_t k = n >= 3 ? n - 2 : 0; k-- > 0;)
+        if (std::abs(y[k] - y[k + 2]) < spacing)
+            y[k] = y[k + 2] - 2 * spacing;
+
+    for (std::size_t k = 0; k < n; ++k) {
+        const VTrackPoint& point = points[order[k]];
+        VTrackLabel& label = labels[order[k]];
+        label.labelY = y[k];
+        label.marker = {point.x - 3, point.y - 3, point.x + 3, point.y + 3};
+        label.box.top = label.labelY - point.textHeight / 2 - 2;
+        label.box.bottom = label.labelY + point.textHeight / 2 + 2;
+        if (point.x > plotRight - point.textWidth - 50) {
+            label.box.right = point.x - 5;
+            label.box.left = point.x - 5 - point.textWidth - 4;
+        } else {
+            label.box.left = point.x + 5;
+            label.box.right = point.x + 5 + point.textWidth + 4;
+        }
+        label.textLeft = label.box.left + 2;
+        label.textTop = label.box.top + 2;
+    }
+    return labels;
+}
+
+QString TrackingLabelText(const QString& timeLabel, int index, const QString& before, double value,
+                          const QString& after)
+{
+    const QString where = timeLabel.isEmpty() ? QString::number(index) : timeLabel;
+    return where + before + QStringLiteral(": ") + FormatFixed(value, 3) + after;
+}
+
+QColor LightenedLabelColour(const QColor& seriesColour)
+{
+    const auto lighten = [](int c) { return int(c + 0.35 * (255 - c)); };
+    return QColor(lighten(seriesColour.red()), lighten(seriesColour.green()), lighten(seriesColour.blue()));
+}
