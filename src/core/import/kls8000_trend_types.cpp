@@ -9,7 +9,7 @@ namespace {
 constexpr qint64 kSeriesLength = 600;
 constexpr qint64 kArrayBytes = kSeriesLength * 4;
 // The series of four channels of one quantity lie one after the other.
-constexpr qint64 kFilterGroupBytes = 4 * kArrayBytes;
+constexpr qint64 kGroupBytes = 4 * kArrayBytes;
 
 struct GroupPlace {
     int measurementId;
@@ -154,11 +154,11 @@ template <>
 void KLS8000_PQA_Type0B::ReadBlocks(const VByteReader& file, qint64 offset)
 {
     constexpr qint64 kResultBytes = 36;
-    constexpr qint64 kCurrents = kFilterGroupBytes;
+    constexpr qint64 kCurrents = kGroupBytes;
 
     const char* a = file.Block(offset, kResultBytes, BlockName(QStringLiteral("results block")));
     const qint64 b = offset + kResultBytes;
-    file.Require(b, 2 * kFilterGroupBytes, BlockName(QStringLiteral("waveform block")));
+    file.Require(b, 2 * kGroupBytes, BlockName(QStringLiteral("waveform block")));
     const QString arrays = BlockName(QStringLiteral("waveform"));
     auto channel = [&](int c) {
         QueueSeries(34, c, Floats(file, b + c * kArrayBytes, kSeriesLength, arrays));

@@ -6,7 +6,7 @@ using namespace RT4410_PQA;
 namespace {
 
 constexpr qint64 kArrayBytes = kTrendSamples * 4;      // one channel of a trend array
-constexpr qint64 kFilterGroupBytes = 4 * kArrayBytes;          // four channels
+constexpr qint64 kGroupBytes = 4 * kArrayBytes;          // four channels
 
 // Type 0x02, one block:
 //   0     112 bytes not used
@@ -40,7 +40,7 @@ static_assert(kCycleSize == 160004);
 constexpr EventLayout k03Event{112, 4, 8, 12, 16, 64, 48};
 
 // Type 0x05: u32 T, then T captures of four channels of 300 samples.
-constexpr qint64 kCaptureBytes = kFilterGroupBytes;
+constexpr qint64 kCaptureBytes = kGroupBytes;
 // Capture t becomes measurement 5001 + t; the transient ids end at 10000.
 constexpr int kMaxCaptures = 5000;
 
@@ -50,7 +50,7 @@ constexpr qint64 k09Size = 4 + 3 * kArrayBytes;
 // Type 0x0B: 9 f32 (RMS per channel, voltage then current, frequency), then voltage and current
 // waveforms of 300 samples per channel.
 constexpr qint64 k0BResultsSize = 36;
-constexpr qint64 k0BWavesSize = 2 * kFilterGroupBytes;
+constexpr qint64 k0BWavesSize = 2 * kGroupBytes;
 
 } // namespace
 
@@ -177,7 +177,7 @@ void RT4410_PQA_Type0B::FillBlocks(VPowerQuality& recording) const
 {
     const auto channel = [&](int c) {
         AppendSeries(recording, 34, c, waves_ + c * kArrayBytes, 0, kTrendSamples);
-        AppendSeries(recording, 35, c, waves_ + kFilterGroupBytes + c * kArrayBytes, 0, kTrendSamples);
+        AppendSeries(recording, 35, c, waves_ + kGroupBytes + c * kArrayBytes, 0, kTrendSamples);
         recording.AddDoubleParameter(68, c, F32At(results_, c * 4));
         recording.AddDoubleParameter(69, c, F32At(results_, (4 + c) * 4));
     };
