@@ -23,3 +23,12 @@ inline void SetWye(VPowerQuality& recording, bool neutral = true, int namingKind
 }
 
 } // namespace export_fixtures
+
+#include <QString>
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}

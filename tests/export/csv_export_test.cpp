@@ -1,0 +1,162 @@
+#include "export/csv_exporter.h"
+#include "export/measurement_lines.h"
+#include "export/selection_grid.h"
+#include "export_fixtures.h"
+#include "model/datetime.h"
+#include "model/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace export_fixtures;
+
+namespace {
+
+constexpr VStatistic kAvg = VStatistic::Average, kMin = VStatistic::Minimum, kMax = VStatistic::Maximum;
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+class CsvExport : public ::testing::Test {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+    QString Base(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+    QByteArray File(const char* name) const { return ReadAll(Base(name) + QStringLiteral(".csv")); }
+    QTemporaryDir dir_;
+};
+
+TEST_F(CsvExport, RowEncoding)
+{
+    struct Case {
+        QStringList fields;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"Voltage RMS L1", "1.234", "a\"b"}, "\"Voltage RMS L1\";1.234;\"a\"\"b\""},
+        {{"x;y", "plain", "tab\there"}, "\"x;y\";plain;\"tab\there\""},
+        {{""}, "\"\""},
+        {{"", ""}, ";"},
+        {{"", "1"}, ";1"},
+        {{"1,5", "é", "-0.000"}, "1,5;é;-0.000"},
+        {{"\x01"}, "\"\x01\""},
+        {{"\"\""}, "\"\"\"\"\"\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EncodeCsvRow(c.fields), QString::fromUtf8(c.line)) << c.fields.join('|').toStdString();
+}
+
+TEST_F(CsvExport, WritersAreByteExact)
+{
+    const CsvExporter csv;
+    VTextColumns grid;
+    grid.columns = {{"Parameter", "Voltage Rms (Vrms)", "Ünïcode Ø €"}, {"L1", "230.500", ""}};
+    csv.ExportGrid(grid, Base("grid"));
+    EXPECT_EQ(File("grid"), QByteArray("Parameter;L1\r\n\"Voltage Rms (Vrms)\";230.500\r\n"
+                                       "\"\xDCn\xEF" "code \xD8 \x80\";\r\n"));
+
+    VTextColumns single;
+    single.columns = {{"Event", ""}};
+    csv.ExportGrid(single, Base("single"));
+    EXPECT_EQ(File("single"), QByteArray("Event\r\n\"\"\r\n"));
+
+    csv.ExportKeyValueList({{"Data type =", "Mon;itor \"x\""}, {"Wiring =", "3Ø WYE"}}, Base("summary"));
+    EXPECT_EQ(File("summary"), QByteArray("Data type =;Mon;itor \"x\"\r\nWiring =;3\xD8 WYE\r\n"));
+
+    csv.ExportLines(QStringList{"a b", ""}, Base("lines"));
+    EXPECT_EQ(File("lines"), QByteArray("a b\r\n\r\n"));
+    csv.ExportLines(QStringList{}, Base("empty"));
+    EXPECT_EQ(File("empty"), QByteArray());
+}
+
+TEST_F(CsvExport, WriteFailureKeepsTheOldFile)
+{
+    const CsvExporter csv;
+    csv.ExportLines(QStringList{"good"}, Base("kept"));
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder.csv")));
+    try {
+        csv.ExportLines(QStringList{"x"}, Base("folder"));
+        FAIL() << "no error";
+    } catch (const VError& error) {
+        EXPECT_TRUE(error.Message().startsWith(QStringLiteral("Cannot write ") + Base("folder") + ".csv"))
+            << error.what();
+    }
+    EXPECT_THROW(csv.ExportLines(QStringList{"x"}, Base("missing/sub")), VError);
+    EXPECT_EQ(File("kept"), QByteArray("good\r\n"));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).join(','), "kept.csv");
+}
+
+// Voltage RMS on L1 and L2 (L2 longer), Current RMS on N.
+std::unique_ptr<VPowerQuality> AveragesOnly()
+{
+    auto recording = std::make_unique<VPowerQuality>();
+    SetWye(*recording);
+    AddSeries(*recording, 1, 0, kAvg, {230.1234f, 231.0f});
+    AddSeries(*recording, 1, 1, kAvg, {229.5f, 229.75f, 230.0f});
+    AddSeries(*recording, 5, 3, kAvg, {-0.25f});
+    return recording;
+}
+
+TEST_F(CsvExport, MeasurementTableWithAveragesOnly)
+{
+    const auto recording = AveragesOnly();
+    VDrawGridController grid(*recording);
+    EXPECT_EQ(BuildMeasurementsTable(*recording, grid),
+              (QStringList{"index;\"Voltage RMS L1\";\"Voltage RMS L2\";\"Current RMS N\"",
+                           "1;230.123;229.500;-0.250", "2;231.000;229.750;", "3;;230.000;"}));
+
+    grid.ClickCell(2, 0); // untick L2
+    EXPECT_EQ(BuildMeasurementsTable(*recording, grid),
+              (QStringList{"index;\"Voltage RMS L1\";\"Current RMS N\"", "1;230.123;-0.250", "2;231.000;"}));
+
+    grid.ClickCell(0, 2);
+    grid.ClickCell(0, 3);
+    EXPECT_EQ(BuildMeasurementsTable(*recording, grid), (QStringList{"index"})) << "nothing ticked: the heading alone";
+
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    grid.ClickCell(0, 3);
+    EXPECT_EQ(BuildMeasurementsTable(*recording, grid), (QStringList{"index;\"Current RMS N\"", "1;-0,250"}));
+}
+
+TEST_F(CsvExport, MeasurementTableWithTimeStampsAndStatistics)
+{
+    VPowerQuality recording;
+    SetWye(recording, false, 2);
+    AddSeries(recording, 1, 0, kMax, {232.0f, 233.0f, 234.0f});
+    AddSeries(recording, 1, 0, kAvg, {230.0f, 231.0f, 232.0f});
+    AddSeries(recording, 1, 0, kMin, {228.0f, 229.0f, 230.0f});
+    for (const char* label : {"2024/03/04 10:20:30", "2024/03/05 00:00:00", "2024/3/5 7:05:09"})
+        recording.TimeLabels().Append(QString::fromLatin1(label));
+    VDrawGridController grid(recording);
+    grid.ClickCell(2, 0 + 1); // AVG heading
+    EXPECT_EQ(BuildMeasurementsTable(recording, grid),
+              (QStringList{"Time;\"Voltage RMS L12 MAX\";\"Voltage RMS L12 MIN\"",
+                           "\"04/03/2024 10:20:30\";232.000;228.000", "05/03/2024;233.000;229.000",
+                           "\"05/03/2024 07:05:09\";234.000;230.000"}));
+
+    recording.TimeLabels().Append(QStringLiteral("not a time"));
+    AddSeries(recording, 1, 0, kMax, {235.0f});
+    const VDrawGridController longer(recording);
+    EXPECT_THROW(BuildMeasurementsTable(recording, longer), VConversionError);
+}
+
+TEST_F(CsvExport, TimeLabelsShorterThanTheSeries)
+{
+    VPowerQuality recording;
+    SetWye(recording);
+    AddSeries(recording, 18, 4, kAvg, {60.0f, 60.1f});
+    AddSeries(recording, 18, 4, kMax, {60.2f, 60.3f, 60.4f});
+    recording.TimeLabels().Append(QStringLiteral("10:00:00"));
+    const VDrawGridController grid(recording);
+    EXPECT_EQ(BuildMeasurementsTable(recording, grid),
+              (QStringList{"Time;\"Frequency System MAX\";\"Frequency System AVG\"", "10:00:00;60.200;60.000",
+                           ";60.300;60.100", ";60.400;"}));
+}
+
+} // namespace
