@@ -71,7 +71,7 @@ TEST_F(CliExport, SectionsRangeAndScreen)
     Result result = Run({"export", Sample("rt4410_transients.pqa"), "--format=csv", "--out", "t.csv",
                          "--sections", "measurements", "--range", "2-3"});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(result.out, "./t/t - Measurements.csv\n");
+    EXPECT_EQ(result.out, "t/t - Measurements.csv\n");
     const QByteArray heading = ReadAll(Path("t/t - Measurements.csv")).split('\r').first();
     EXPECT_FALSE(heading.contains("Transient Voltage 1 ")) << heading.toStdString();
     EXPECT_TRUE(heading.contains("\"Transient Voltage 2 L1\"")) << heading.toStdString();
@@ -80,7 +80,7 @@ TEST_F(CliExport, SectionsRangeAndScreen)
     result = Run({"export", Sample("rt4410_monitor.pqa"), "--format", "csv", "--out", "s.csv", "--sections=",
                   "--screen"});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(result.out, "./s/s - Screen.bmp\n");
+    EXPECT_EQ(result.out, "s/s - Screen.bmp\n");
     EXPECT_TRUE(ReadAll(Path("s/s - Screen.bmp")).startsWith("BM"));
 
     result = Run({"export", Sample("rt4410_monitor.pqa"), "--format", "csv", "--out", "n.csv", "--sections="});

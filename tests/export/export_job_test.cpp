@@ -250,7 +250,7 @@ TEST_F(ExportJob, FailedWritesLeaveNothingBehind)
     }
 }
 
-TEST_F(ExportJob, FolderThatCannotBeWritten)
+TEST_F(ExportJob, FolderThatDoesNotExist)
 {
     VExportOptions options;
     options.chosenFile = Path("missing/rec.csv");
@@ -258,8 +258,15 @@ TEST_F(ExportJob, FolderThatCannotBeWritten)
     const auto recording = Recording(true);
     EXPECT_THROW(Run(*recording, options), VError);
     EXPECT_TRUE(Listing().isEmpty());
+}
+
+TEST_F(ExportJob, FolderWithoutWritePermission)
+{
     if (geteuid() == 0)
         GTEST_SKIP() << "root writes into read-only folders";
+    VExportOptions options;
+    options.format = VExportFormat::Csv;
+    const auto recording = Recording(true);
     QDir().mkpath(Path("locked"));
     QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::ExeOwner);
     options.chosenFile = Path("locked/rec.csv");
