@@ -108,7 +108,7 @@ public:
             VOutputFile::Fail(parent, dir_.errorString());
     }
 
-    // Files written with this base name are moved to finalBase's folder under the same name.
+    // Files written under this base name are moved to the target folder under the same names.
     QString Base() const { return dir_.path() + QLatin1Char('/') + name_; }
     void Add(const QString& stagedFile) { files_ << stagedFile; }
     void Add(const QStringList& stagedFiles) { files_ << stagedFiles; }
