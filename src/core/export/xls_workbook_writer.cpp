@@ -2,6 +2,7 @@
 
 #include "biff_records.h"
 #include "config/folders.h"
+#include "gsf_support.h"
 #include "model/errors.h"
 
 #include <QSaveFile>
@@ -13,9 +14,6 @@
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-stdio.h>
-#include <gsf/gsf-utils.h>
-#include <memory>
-#include <mutex>
 #include <unistd.h>
 
 using namespace biff;
@@ -33,16 +31,6 @@ constexpr std::uint64_t kMaxStreamSize = 0x7FFFFFFF;
 constexpr std::uint64_t kMinStreamSize = 4096;
 constexpr std::uint8_t kErrorNum = 0x24;
 constexpr std::uint16_t kXfDefaultCell = 15;
-
-struct GObjectUnref {
-    void operator()(gpointer object) const
-    {
-        if (object)
-            g_object_unref(object);
-    }
-};
-template <typename T>
-using GsfPtr = std::unique_ptr<T, GObjectUnref>;
 
 } // namespace
 
@@ -277,8 +265,7 @@ void VXlsWorkbookWriter::Save(const QString& fileName)
 void VXlsWorkbookWriter::WriteCompoundFile(int fileHandle, const QString& fileName, const std::vector<std::uint8_t>& globals,
                                            std::size_t padding)
 {
-    static std::once_flag gsfReady;
-    std::call_once(gsfReady, [] { gsf_init(); });
+    EnsureGsfReady();
 
     // libgsf writes through stdio; the save file keeps its own descriptor for commit.
     const int handle = ::dup(fileHandle);
@@ -290,9 +277,9 @@ void VXlsWorkbookWriter::WriteCompoundFile(int fileHandle, const QString& fileNa
         ThrowWriteFailed(fileName, reason);
     }
     const QByteArray name = fileName.toLocal8Bit();
-    const GsfPtr<GsfOutput> sink(gsf_output_stdio_new_FILE(name.constData(), stream, FALSE));
-    const GsfPtr<GsfOutfile> container(gsf_outfile_msole_new(sink.get()));
-    const GsfPtr<GsfOutput> book(gsf_outfile_new_child(container.get(), "Workbook", FALSE));
+    const VGsfPtr<GsfOutput> sink(gsf_output_stdio_new_FILE(name.constData(), stream, FALSE));
+    const VGsfPtr<GsfOutfile> container(gsf_outfile_msole_new(sink.get()));
+    const VGsfPtr<GsfOutput> book(gsf_outfile_new_child(container.get(), "Workbook", FALSE));
 
     bool written = gsf_output_write(book.get(), globals.size(), globals.data());
     spool_.ReadAll([&](const std::uint8_t* data, std::size_t size) {

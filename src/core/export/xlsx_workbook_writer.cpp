@@ -2,11 +2,14 @@
 
 #include "config/folders.h"
 #include "model/errors.h"
+#include "xlsx_package_check.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <xlsxwriter.h>
@@ -123,6 +126,7 @@ void VXlsxWorkbookWriter::AddSheet(const QString& name)
     if (!sheet_)
         throw VError(QStringLiteral("The sheet \"%1\" could not be added to the .xlsx workbook.").arg(name));
     names_ << name;
+    sheets_.push_back(sheet_);
     widthsApplied_ = false;
     defaultWidth_ = kStandardCharacters;
     std::fill(widths_.begin(), widths_.end(), kUnsetWidth);
@@ -193,6 +197,13 @@ void VXlsxWorkbookWriter::Save(const QString& fileName)
     lxw_workbook* workbook = Workbook();
     if (order_.HasSheet())
         ApplyColumnWidths();
+    // The rows so far went to one temporary file per sheet, whose failed writes libxlsxwriter
+    // does not notice; the stream's error flag keeps them.
+    for (lxw_worksheet* sheet : sheets_) {
+        if (sheet->optimize_tmpfile && (std::fflush(sheet->optimize_tmpfile) != 0 || std::ferror(sheet->optimize_tmpfile)))
+            ThrowWriteFailed(fileName, QStringLiteral("a temporary file in %1 could not be written; the disk may be full.")
+                                           .arg(QDir::toNativeSeparators(QFile::decodeName(tempFolder_))));
+    }
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
@@ -208,6 +219,9 @@ void VXlsxWorkbookWriter::Save(const QString& fileName)
     const lxw_error error = workbook_close(workbook);
     if (error != LXW_NO_ERROR)
         ThrowWriteFailed(fileName, QString::fromUtf8(lxw_strerror(error)));
+    const QString incomplete = FindIncompleteXlsxPart(QString::fromLatin1(target));
+    if (!incomplete.isEmpty())
+        ThrowWriteFailed(fileName, incomplete);
     if (!file.commit())
         ThrowWriteFailed(fileName, file.errorString());
 }

@@ -41,6 +41,7 @@ private:
     QByteArray tempFolder_;
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
+    std::vector<lxw_worksheet*> sheets_;
     QStringList names_;
     std::array<lxw_format*, 5> formats_{};
 
