@@ -5,6 +5,10 @@
 #include "workbook_sample.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -167,5 +171,52 @@ TEST_P(WorkbookWriter, SheetNamesFollowTheSpreadsheetRules)
 
 INSTANTIATE_TEST_SUITE_P(Formats, WorkbookWriter, ::testing::Values(VWorkbookFormat::Xls, VWorkbookFormat::Xlsx),
                          [](const auto& info) { return info.param == VWorkbookFormat::Xls ? "Xls" : "Xlsx"; });
+
+} // namespace
+
+namespace {
+
+// A full-height sheet outgrows the writer's memory and goes through its temporary file; the
+// sheet after it then starts beyond that.
+TEST(XlsWorkbookWriter, FullHeightSheetAndTheSheetAfterIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("GRIDSCOPE_TEMP_DIR", QFile::encodeName(dir.filePath(QStringLiteral("tmp"))));
+    const auto value = [](int row, int column) { return 230.0 + row * 0.001 + column / 7.0; };
+    const auto writer = VWorkbookWriter::Create(VWorkbookFormat::Xls);
+    writer->AddSheet(QStringLiteral("Measurements 1"));
+    for (int row = 0; row < writer->MaxRows(); ++row) {
+        for (int column = 0; column < 8; ++column)
+            writer->WriteNumber(row, column, value(row, column), VCellStyle::Number);
+    }
+    writer->AddSheet(QStringLiteral("Measurements 2"));
+    writer->WriteString(2, 3, QStringLiteral("after the big one"));
+    const QString file = dir.filePath(QStringLiteral("full.xls"));
+    writer->Save(file);
+    qunsetenv("GRIDSCOPE_TEMP_DIR");
+
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"PY(
+import json, sys, xlrd
+book = xlrd.open_workbook(sys.argv[1])
+big, small = book.sheets()
+print(json.dumps(dict(rows=big.nrows, columns=big.ncols, dimensions=[big._dimnrows, big._dimncols],
+                      corners=[big.cell_value(0, 0), big.cell_value(65535, 7), big.cell_value(40000, 3)],
+                      after=[small.name, small.cell_value(2, 3), small._dimnrows, small._dimncols])))
+)PY"),
+                                                       file});
+    ASSERT_TRUE(python.waitForFinished(600000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonObject read = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    EXPECT_EQ(read[QLatin1String("rows")].toInt(), 65536);
+    EXPECT_EQ(read[QLatin1String("columns")].toInt(), 8);
+    EXPECT_EQ(read[QLatin1String("dimensions")].toArray(), (QJsonArray{65536, 8}));
+    const QJsonArray corners = read[QLatin1String("corners")].toArray();
+    EXPECT_EQ(corners[0].toDouble(), value(0, 0));
+    EXPECT_EQ(corners[1].toDouble(), value(65535, 7));
+    EXPECT_EQ(corners[2].toDouble(), value(40000, 3));
+    EXPECT_EQ(read[QLatin1String("after")].toArray(), (QJsonArray{QStringLiteral("Measurements 2"), QStringLiteral("after the big one"), 3, 4}));
+}
 
 } // namespace
