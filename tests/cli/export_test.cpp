@@ -95,6 +95,50 @@ TEST_F(CliExport, SectionsRangeAndScreen)
     EXPECT_TRUE(result.err.contains("--range ignored")) << result.err.toStdString();
 }
 
+// Sheet names as a spreadsheet reader sees them: xlrd for .xls, the package's workbook part for .xlsx.
+QStringList SheetNames(const QString& file)
+{
+    const char* script = R"PY(
+import sys, zipfile, xml.etree.ElementTree as ET, xlrd
+path = sys.argv[1]
+if path.endswith('.xlsx'):
+    book = ET.fromstring(zipfile.ZipFile(path).read('xl/workbook.xml'))
+    names = [s.get('name') for s in book.iter('{http://schemas.openxmlformats.org/spreadsheetml/2006/main}sheet')]
+else:
+    names = [s.name for s in xlrd.open_workbook(path).sheets()]
+print('|'.join(names))
+)PY";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), file});
+    EXPECT_TRUE(python.waitForFinished(120000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(QLatin1Char('|'));
+}
+
+TEST_F(CliExport, WorkbooksOpenInASpreadsheetReader)
+{
+    struct Case {
+        QStringList options;
+        const char* out;
+        const char* file;
+        QStringList sheets;
+    };
+    const QStringList all{"Summary", "Parameters", "Events", "Measurements 1"};
+    const Case cases[] = {
+        {{}, "rec.xls", "rec.xls", all},
+        {{"--format", "xlsx"}, "out/rec.xlsx", "out/rec.xlsx", all},
+        {{"--sections", "events,measurements", "--screen"}, "s.xls", "s/s.xls", {"Events", "Measurements 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        const Result result = Run(QStringList{"export", Sample("rt4410_monitor.pqa"), "--out", c.out} + c.options);
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_TRUE(result.out.startsWith(QString::fromLatin1(c.file) + '\n')) << result.out.toStdString();
+        EXPECT_EQ(SheetNames(Path(c.file)), c.sheets);
+    }
+    EXPECT_TRUE(QFileInfo::exists(Path("s/s - Screen.bmp")));
+}
+
 TEST_F(CliExport, ChartImagesOffscreen)
 {
     const Result result = Run({"export", Sample("rt4410_monitor.pqa"), "--format", "csv", "--sections", "events",
