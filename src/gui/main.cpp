@@ -23,6 +23,13 @@ int main(int argc, char* argv[])
     const QCommandLineOption page(QStringLiteral("page"),
                                   QStringLiteral("Page to show in the opened recordings (Summary, Parameters, Events, Measurements, Trends)."),
                                   QStringLiteral("NAME"));
+    const QCommandLineOption check(QStringLiteral("check"),
+                                   QStringLiteral("Tick the Trends measurement NAME in the opened recordings (repeatable)."),
+                                   QStringLiteral("NAME"));
+    const QCommandLineOption track(QStringLiteral("track"), QStringLiteral("List the first N charts for linked tracking."),
+                                   QStringLiteral("N"));
+    parser.addOption(check);
+    parser.addOption(track);
     parser.addOption(screenshot);
     parser.addOption(page);
     parser.process(app);
@@ -32,7 +39,13 @@ int main(int argc, char* argv[])
     window.show();
     for (const QString& file : parser.positionalArguments()) {
         TPowerQualityForm* view = window.OpenRecordingFile(file);
-        if (view && parser.isSet(page))
+        if (!view)
+            continue;
+        for (const QString& name : parser.values(check))
+            view->CheckMeasurement(name);
+        if (parser.isSet(track))
+            view->TrackCharts(parser.value(track).toInt());
+        if (parser.isSet(page))
             view->ShowPage(parser.value(page));
     }
     if (parser.isSet(screenshot)) {

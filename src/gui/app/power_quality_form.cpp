@@ -1,5 +1,7 @@
 #include "power_quality_form.h"
 
+#include "charts/chart_manager.h"
+#include "charts/chart_tree_view.h"
 #include "collapsible_panel.h"
 #include "frozen_table_view.h"
 #include "model/names.h"
@@ -93,9 +95,24 @@ TPowerQualityForm::TPowerQualityForm(QWidget* parent) : QWidget(parent)
     pageControlContent_->addTab(stgEvents_, QStringLiteral("Events"));
     pageControlContent_->addTab(stgMeasurements_, QStringLiteral("Measurements"));
     pageControlContent_->addTab(BuildTrendsPage(), QStringLiteral("Trends"));
+
+    chartManager_ = std::make_unique<VPqaChartManager>(panelChartsArea_);
+    chartManager_->SetTrackingList(listBoxZoomTogether_);
+    chartTree_ = std::make_unique<VPqaChartTreeView>(treeViewTrends_, chartManager_.get(), panelChartsArea_);
+    connect(chartTree_.get(), &VPqaChartTreeView::chartsChanged, this, &TPowerQualityForm::scrollBoxChartsResize);
+    connect(treeViewTrends_, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { chartTree_->AddToTracking(item); });
+    connect(treeViewTrends_, &QTreeWidget::itemExpanded, this, &TPowerQualityForm::treeViewTrendsExpanded);
+    connect(listBoxZoomTogether_, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { chartManager_->RemoveTrackingItem(item); });
+    scrollBoxCharts_->viewport()->installEventFilter(this);
 }
 
-TPowerQualityForm::~TPowerQualityForm() = default;
+TPowerQualityForm::~TPowerQualityForm()
+{
+    // Charts go before the recording whose samples and labels they show.
+    chartManager_->Clear();
+}
 
 QWidget* TPowerQualityForm::BuildSummaryPage()
 {
@@ -398,7 +415,32 @@ int TPowerQualityForm::GetFilterMask() const
 
 void TPowerQualityForm::RebuildTree()
 {
-    treeViewTrends_->clear();
+    chartTree_->Rebuild(recording_.get(), GetFilterMask());
+    scrollBoxChartsResize();
+}
+
+void TPowerQualityForm::scrollBoxChartsResize()
+{
+    const QSize client = scrollBoxCharts_->viewport()->size();
+    chartManager_->SetClientSize(client.width(), client.height());
+    chartManager_->Layout();
+    if (chartManager_->RowHeight() > 0)
+        scrollBoxCharts_->verticalScrollBar()->setSingleStep(chartManager_->RowHeight());
+}
+
+void TPowerQualityForm::treeViewTrendsExpanded(QTreeWidgetItem* item)
+{
+    // Opens one level below the expanded node; expanding those children must not cascade.
+    const QSignalBlocker block(treeViewTrends_);
+    for (int i = 0; i < item->childCount(); ++i)
+        item->child(i)->setExpanded(true);
+}
+
+bool TPowerQualityForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scrollBoxCharts_->viewport() && event->type() == QEvent::Resize)
+        scrollBoxChartsResize();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TPowerQualityForm::someCheckBoxClicked()
@@ -409,6 +451,26 @@ void TPowerQualityForm::someCheckBoxClicked()
     RebuildTree();
     categoryPanelFilter_->setEnabled(true);
     listBoxZoomTogether_->clear();
+}
+
+bool TPowerQualityForm::CheckMeasurement(const QString& name)
+{
+    for (int i = 0; i < treeViewTrends_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = treeViewTrends_->topLevelItem(i);
+        if (item->text(0) == name) {
+            chartTree_->Check(item);
+            item->setExpanded(true);
+            scrollBoxChartsResize();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TPowerQualityForm::TrackCharts(int count)
+{
+    for (int i = 0; i < count && i < chartManager_->ChartCount(); ++i)
+        chartManager_->AddToTracking(chartManager_->ChartAt(i));
 }
 
 void TPowerQualityForm::ShowImportDiagnostics(const std::vector<VImportDiagnostic>& diagnostics)

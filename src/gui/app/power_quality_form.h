@@ -18,7 +18,10 @@ class QScrollArea;
 class QTabWidget;
 class QTableView;
 class QTreeWidget;
+class QTreeWidgetItem;
 class VCollapsiblePanel;
+class VPqaChartManager;
+class VPqaChartTreeView;
 class VFrozenColumnTableView;
 
 // The child window that shows one recording: Summary, Parameters, Events, Measurements, Trends.
@@ -33,6 +36,11 @@ public:
     const VPowerQuality* GetPowerQuality() const { return recording_.get(); }
     void FillView();
     int GetFilterMask() const;
+    // Ticks the Trends tree's measurement node with this text, creating its charts; for
+    // scripted screenshots and demos. Returns whether a node matched.
+    bool CheckMeasurement(const QString& name);
+    // Lists the first `count` charts for linked tracking.
+    void TrackCharts(int count);
     // Columns the import skipped, shown once in a warning box.
     void ShowImportDiagnostics(const std::vector<VImportDiagnostic>& diagnostics);
 
@@ -53,9 +61,13 @@ public:
     QRadioButton* GroupByStatistic() const { return groupByStatistic_; }
     QLabel* WiringImage() const { return imagePowerSystem_; }
     QLabel* ScreenImage() const { return imageDeviceScreen_; }
+    VPqaChartManager* ChartManager() const { return chartManager_.get(); }
+    VPqaChartTreeView* ChartTree() const { return chartTree_.get(); }
+    QScrollArea* ChartScrollBox() const { return scrollBoxCharts_; }
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* BuildSummaryPage();
@@ -67,7 +79,10 @@ private:
     void SetupTrendFilters();
     void RebuildTree();
     void someCheckBoxClicked();
+    void scrollBoxChartsResize();
+    void treeViewTrendsExpanded(QTreeWidgetItem* item);
 
+    // Declared first so that it is destroyed last: chart series point into it.
     std::unique_ptr<VPowerQuality> recording_;
     bool updatingFilters_ = false;
 
@@ -94,4 +109,6 @@ private:
     QGroupBox* radioGroupToGroupBy_ = nullptr;
     QRadioButton* groupByPhase_ = nullptr;
     QRadioButton* groupByStatistic_ = nullptr;
+    std::unique_ptr<VPqaChartManager> chartManager_;
+    std::unique_ptr<VPqaChartTreeView> chartTree_;
 };
