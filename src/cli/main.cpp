@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 
 QTextStream& CliOut()
 {
@@ -24,6 +25,7 @@ namespace {
 const CliCommand kCommands[] = {
     {"info", "print what a recording holds", RunInfo},
     {"samples", "write a set of demo recordings into a folder", RunSamples},
+    {"export", "write a recording as CSV files or a workbook", RunExport},
 };
 
 void PrintUsage(QTextStream& out)
@@ -42,7 +44,8 @@ void PrintUsage(QTextStream& out)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app =
+        ExportNeedsGui(argc, argv) ? CreateGuiApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("gridscope-cli"));
     QCoreApplication::setApplicationVersion(GridScopeVersion());
 

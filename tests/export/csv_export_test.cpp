@@ -1,6 +1,7 @@
 #include "export/csv_exporter.h"
 #include "export/measurement_lines.h"
 #include "export/selection_grid.h"
+#include "export/time_stamps.h"
 #include "export_fixtures.h"
 #include "model/datetime.h"
 #include "model/errors.h"
@@ -157,6 +158,48 @@ TEST_F(CsvExport, TimeLabelsShorterThanTheSeries)
     EXPECT_EQ(BuildMeasurementsTable(recording, grid),
               (QStringList{"Time;\"Frequency System MAX\";\"Frequency System AVG\"", "10:00:00;60.200;60.000",
                            ";60.300;60.100", ";60.400;"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TimeStamps, Forms)
+{
+    struct Case {
+        const char* text;
+        bool reads;
+        double days;
+        bool hasDate;
+        bool hasTime;
+    };
+    const Case cases[] = {
+        {"2024/03/04 12:00:00", true, 45355.5, true, true},
+        {" 2024/3/4 6:0:0 ", true, 45355.25, true, true},
+        {"2024/03/04", true, 45355.0, true, false},
+        {"18:00", true, 0.75, false, true},
+        {"00:00:00.5", true, 0.5 / 86400.0, false, true},
+        {"1899/12/29 06:00:00", true, -1.25, true, true},
+        {"", false, 0, false, false},
+        {" ", false, 0, false, false},
+        {"2024-03-04 10:00:00", false, 0, false, false},
+        {"2024/13/04", false, 0, false, false},
+        {"2024/03/04T10:00:00", false, 0, false, false},
+        {"25:00:00", false, 0, false, false},
+        {"10:00:00 x", false, 0, false, false},
+        {"2024/03/04 10", false, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        VTimeStamp::Parsed parsed;
+        ASSERT_EQ(VTimeStamp::Parse(QString::fromLatin1(c.text), parsed), c.reads);
+        if (!c.reads)
+            continue;
+        EXPECT_DOUBLE_EQ(parsed.days, c.days);
+        EXPECT_EQ(parsed.hasDate, c.hasDate);
+        EXPECT_EQ(parsed.hasTime, c.hasTime);
+    }
+    EXPECT_THROW(VTimeStamp::ParseOrThrow(u"soon"), VConversionError);
 }
 
 } // namespace

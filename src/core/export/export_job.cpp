@@ -28,6 +28,12 @@ QString FolderOf(const QString& chosenFile)
     return QFileInfo(chosenFile).path();
 }
 
+// "out" + "rec" gives "out/rec"; the current folder adds no "./".
+QString Joined(const QString& folder, const QString& name)
+{
+    return QDir::cleanPath(folder + QLatin1Char('/') + name);
+}
+
 QString NameOf(const QString& chosenFile)
 {
     return QFileInfo(chosenFile).completeBaseName();
@@ -77,12 +83,12 @@ VExportPlace ExportPlace(const VExportOptions& options)
     const QString folder = FolderOf(options.chosenFile);
     const QString name = NameOf(options.chosenFile);
     VExportPlace place;
-    place.folder = folder + QLatin1Char('/') + name;
+    place.folder = Joined(folder, name);
     if (options.format == VExportFormat::Csv)
         place.usesFolder = WritesCsvStep(options);
     else
         place.usesFolder = options.trends || options.screen;
-    place.baseName = place.usesFolder ? place.folder + QLatin1Char('/') + name : place.folder;
+    place.baseName = place.usesFolder ? Joined(place.folder, name) : place.folder;
     return place;
 }
 
@@ -102,7 +108,7 @@ public:
             VOutputFile::Fail(parent, dir_.errorString());
     }
 
-    // Files written with this base name are moved to finalBase's folder under the same name.
+    // Files written under this base name are moved to the target folder under the same names.
     QString Base() const { return dir_.path() + QLatin1Char('/') + name_; }
     void Add(const QString& stagedFile) { files_ << stagedFile; }
     void Add(const QStringList& stagedFiles) { files_ << stagedFiles; }
@@ -127,7 +133,7 @@ public:
         for (const QString& staged : files_) {
             if (!QFileInfo::exists(staged))
                 continue;
-            const QString target = targetFolder + QLatin1Char('/') + QFileInfo(staged).fileName();
+            const QString target = Joined(targetFolder, QFileInfo(staged).fileName());
             if (QFileInfo(target).isDir())
                 VOutputFile::Fail(target, QStringLiteral("a folder of that name exists"));
             targets << target;

@@ -39,7 +39,7 @@ QString VMeasurementLines::Line(qint64 index) const
     if (!timeStamps_)
         fields << QString::number(index);
     else if (i < labels.Count())
-        fields << VTimeStamp::DisplayText(VTimeStamp::ParseOrThrow(labels.At(i)).days);
+        fields << timeFormat_.Text(VTimeStamp::ParseOrThrow(labels.At(i)).days);
     else // a series longer than the time list has no stamp to show
         fields << QString();
     for (const Column& column : columns_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "selection_grid.h"
+#include "time_stamps.h"
 #include "model/power_quality.h"
 
 #include <QStringList>
@@ -31,6 +32,7 @@ private:
     std::vector<Column> columns_;
     qint64 rowCount_ = 0;
     QChar decimalPoint_;
+    VTimeStamp::DisplayFormat timeFormat_;
 };
 
 // Every line at once, for small tables and tests.

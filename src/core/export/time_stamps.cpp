@@ -4,39 +4,116 @@
 #include "model/errors.h"
 
 #include <QDate>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
 #include <cmath>
 
 namespace VTimeStamp {
+namespace {
 
-bool Parse(const QString& text, Parsed& parsed)
+// Reads 1 to maxDigits digits at `at`; -1 when there is none.
+int Digits(QStringView text, qsizetype& at, int maxDigits)
 {
-    // Single-digit fields and a missing seconds part read too, as the analyzer's own tools allow.
-    static const QRegularExpression form(QStringLiteral(
-        "^\\s*(?:(\\d{1,4})/(\\d{1,2})/(\\d{1,2}))?\\s*(?:(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.(\\d{1,3}))?)?)?\\s*$"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch())
-        return false;
-    parsed = Parsed{};
-    parsed.hasDate = match.hasCaptured(1);
-    parsed.hasTime = match.hasCaptured(4);
-    if (!parsed.hasDate && !parsed.hasTime)
-        return false;
-    double days = 0.0;
-    if (parsed.hasDate) {
-        const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-        if (!date.isValid())
-            return false;
-        days = VDateTime::FromDate(date.year(), date.month(), date.day());
+    int value = 0, count = 0;
+    while (at < text.size() && count < maxDigits && text[at].isDigit() && text[at].unicode() < 128) {
+        value = value * 10 + (text[at].unicode() - '0');
+        ++at;
+        ++count;
     }
-    if (parsed.hasTime) {
-        QString millis = match.captured(7);
-        millis = millis.leftJustified(3, QLatin1Char('0'));
-        const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt(), millis.toInt());
-        if (!time.isValid())
+    return count == 0 ? -1 : value;
+}
+
+bool Expect(QStringView text, qsizetype& at, char16_t c)
+{
+    if (at < text.size() && text[at].unicode() == c) {
+        ++at;
+        return true;
+    }
+    return false;
+}
+
+void SkipSpaces(QStringView text, qsizetype& at)
+{
+    while (at < text.size() && text[at].isSpace())
+        ++at;
+}
+
+// Single-digit fields and a missing seconds part read too, as the analyzer's own tools allow.
+bool ReadDate(QStringView text, qsizetype& at, QDate& date)
+{
+    const qsizetype start = at;
+    const int year = Digits(text, at, 4);
+    if (year < 0 || !Expect(text, at, u'/')) {
+        at = start;
+        return false;
+    }
+    const int month = Digits(text, at, 2);
+    if (month < 0 || !Expect(text, at, u'/'))
+        return false;
+    const int day = Digits(text, at, 2);
+    date = QDate(year, month, day);
+    return day >= 0 && date.isValid();
+}
+
+bool ReadTime(QStringView text, qsizetype& at, QTime& time)
+{
+    const int hour = Digits(text, at, 2);
+    if (hour < 0 || !Expect(text, at, u':'))
+        return false;
+    const int minute = Digits(text, at, 2);
+    if (minute < 0)
+        return false;
+    int second = 0, millisecond = 0;
+    if (Expect(text, at, u':')) {
+        second = Digits(text, at, 2);
+        if (second < 0)
             return false;
+        if (Expect(text, at, u'.')) {
+            const qsizetype first = at;
+            millisecond = Digits(text, at, 3);
+            if (millisecond < 0)
+                return false;
+            for (qsizetype digits = at - first; digits < 3; ++digits)
+                millisecond *= 10;
+        }
+    }
+    time = QTime(hour, minute, second, millisecond);
+    return time.isValid();
+}
+
+QString LongTimeFormatWithoutZone(const QLocale& locale)
+{
+    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.replace(zone, QStringLiteral(" "));
+    return format.trimmed();
+}
+
+} // namespace
+
+bool Parse(QStringView text, Parsed& parsed)
+{
+    parsed = Parsed{};
+    qsizetype at = 0;
+    SkipSpaces(text, at);
+    QDate date;
+    const qsizetype beforeDate = at;
+    if (ReadDate(text, at, date))
+        parsed.hasDate = true;
+    else if (at != beforeDate)
+        return false; // a date that went wrong halfway
+    SkipSpaces(text, at);
+    QTime time;
+    if (at < text.size()) {
+        if (!ReadTime(text, at, time))
+            return false;
+        parsed.hasTime = true;
+    }
+    SkipSpaces(text, at);
+    if (at != text.size() || (!parsed.hasDate && !parsed.hasTime))
+        return false;
+    double days = parsed.hasDate ? VDateTime::FromDate(date.year(), date.month(), date.day()) : 0.0;
+    if (parsed.hasTime) {
         const double fraction = double(time.msecsSinceStartOfDay()) / 86400000.0;
         // Before the epoch the whole part counts back and the fraction forward.
         days = days < 0 ? days - fraction : days + fraction;
@@ -45,7 +122,7 @@ bool Parse(const QString& text, Parsed& parsed)
     return true;
 }
 
-Parsed ParseOrThrow(const QString& text)
+Parsed ParseOrThrow(QStringView text)
 {
     Parsed parsed;
     if (!Parse(text, parsed))
@@ -53,16 +130,20 @@ Parsed ParseOrThrow(const QString& text)
     return parsed;
 }
 
-QString DisplayText(double days)
+DisplayFormat::DisplayFormat()
+    : dateFormat_(locale_.dateFormat(QLocale::ShortFormat)), timeFormat_(LongTimeFormatWithoutZone(locale_))
 {
-    const QLocale locale;
+}
+
+QString DisplayFormat::Text(double days) const
+{
     const QDateTime dateTime = VDateTime::ToDateTime(days);
-    const QString date = locale.toString(dateTime.date(), QLocale::ShortFormat);
     if (std::trunc(days) == 0.0)
-        return VDateTime::TimeToString(days);
+        return locale_.toString(dateTime.time(), timeFormat_);
+    const QString date = locale_.toString(dateTime.date(), dateFormat_);
     if (dateTime.time().msecsSinceStartOfDay() == 0)
         return date;
-    return VDateTime::DateTimeToString(days);
+    return date + QLatin1Char(' ') + locale_.toString(dateTime.time(), timeFormat_);
 }
 
 } // namespace VTimeStamp

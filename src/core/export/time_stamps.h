@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 // The time stamps of a .csv recording are texts in the form "yyyy/MM/dd hh:mm:ss" (either part
@@ -13,12 +14,22 @@ struct Parsed {
 };
 
 // False when the text is no time stamp (an empty text included).
-bool Parse(const QString& text, Parsed& parsed);
+bool Parse(QStringView text, Parsed& parsed);
 // Throws VConversionError naming the text when it does not read.
-Parsed ParseOrThrow(const QString& text);
+Parsed ParseOrThrow(QStringView text);
 
-// The user's regional short date and long time; a serial without a time of day gives the date
-// alone and one without a date (day 0) the time alone.
-QString DisplayText(double days);
+// A serial in the user's regional short date and long time; a serial without a time of day
+// gives the date alone and one without a date (day 0) the time alone. Keeps the formats, so a
+// million rows do not look them up a million times.
+class DisplayFormat {
+public:
+    DisplayFormat();
+    QString Text(double days) const;
+
+private:
+    QLocale locale_;
+    QString dateFormat_;
+    QString timeFormat_;
+};
 
 } // namespace VTimeStamp

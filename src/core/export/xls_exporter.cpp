@@ -43,7 +43,7 @@ void VXlsExporter::WriteSummary(const VPowerQuality& recording)
     writer_.SetColumnWidth(0, 0, 4512);
     writer_.SetColumnWidth(1, 1, 5280);
     const std::pair<QString, QString> rows[] = {
-        {QStringLiteral("Date"), VTimeStamp::DisplayText(info.start)},
+        {QStringLiteral("Date"), VTimeStamp::DisplayFormat().Text(info.start)},
         {QStringLiteral("Wiring"), VPqaNames::Instance().WiringName(info.wiring)},
         {QStringLiteral("Nominal Voltage"), GeneralText(info.nominalVoltage) + QStringLiteral(" V")},
         {QStringLiteral("Nominal Frequency"), GeneralText(info.nominalFrequency) + QStringLiteral(" Hz")},
