@@ -17,12 +17,16 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QProgressDialog>
+#include <QApplication>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace {
@@ -461,6 +465,36 @@ TEST_F(ExportWizard, FailedExportShowsTheErrorAndNoSuccess)
         EXPECT_NE(wizard_.StatusText(), "Saved successfully.");
     }
     EXPECT_EQ(Written(), QStringList({"D.xls", "N.xls"}));
+}
+
+TEST_F(ExportWizard, CancelInTheProgressDialogLeavesNothing)
+{
+    Open(MakeRecording({}));
+    Tick({"CheckBoxParameters", "CheckBoxScreen"});
+    chosen_ = folder_.filePath(QStringLiteral("N.xls"));
+    // The workbook waits until the user has pressed Cancel, so the press lands mid-export.
+    std::promise<void> pressed;
+    std::shared_future<void> gate = pressed.get_future().share();
+    wizard_.SetWorkbookFactory([gate](VWorkbookFormat format) {
+        gate.wait();
+        return std::make_unique<FakeWorkbookWriter>(std::make_shared<FakeWorkbook>(), format);
+    });
+    bool sawDialog = false, stillLocked = false;
+    QTimer::singleShot(0, &wizard_, [&] {
+        if (auto* progress = wizard_.findChild<QProgressDialog*>()) {
+            sawDialog = progress->isVisible() && progress->isModal();
+            QTest::keyClick(progress, Qt::Key_Escape);
+            // Until the worker has stopped, the view it reads must stay out of the user's reach.
+            stillLocked = QApplication::activeModalWidget() == progress;
+        }
+        pressed.set_value();
+    });
+    wizard_.ExportButtonClick();
+    EXPECT_TRUE(sawDialog);
+    EXPECT_TRUE(stillLocked);
+    EXPECT_TRUE(Written().isEmpty()) << Written().join(',').toStdString();
+    EXPECT_TRUE(errors_.isEmpty());
+    EXPECT_NE(wizard_.StatusText(), "Saved successfully.");
 }
 
 // The main window's Export command: one wizard, re-targeted to the active view each time.

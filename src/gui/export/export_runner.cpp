@@ -34,10 +34,15 @@ VExportResult RunExportWithProgress(QWidget* parent, VExportJob& job, const QStr
     progress.setAutoClose(false);
     progress.setValue(0);
     progress.show();
-    QObject::connect(&progress, &QProgressDialog::canceled, [&] {
+    // Cancel, Escape and the close button all hide the dialog; it comes straight back, so that
+    // it keeps the other windows locked until the worker has really stopped.
+    const auto cancel = [&] {
         cancelled = true;
         progress.setLabelText(QStringLiteral("Cancelling ..."));
-    });
+        progress.show();
+    };
+    QObject::connect(&progress, &QProgressDialog::canceled, cancel);
+    QObject::connect(&progress, &QProgressDialog::rejected, cancel);
 
     VExportResult result;
     std::exception_ptr failure;

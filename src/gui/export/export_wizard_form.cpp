@@ -285,6 +285,9 @@ void TExportWizardForm::SetRecording(const VPowerQuality* recording, QObject* ho
     if (holder)
         holderConnection_ = connect(holder, &QObject::destroyed, this, &TExportWizardForm::ReleaseRecording);
     range_.reset();
+    // The old grid's cells point into the old recording; ResetSelection builds the new one.
+    grid_ = VDrawGridController();
+    strGridMeasurements_->SetController(&grid_);
 }
 
 void TExportWizardForm::SetChartManager(VPqaChartManager* manager)
