@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -130,10 +131,15 @@ TExportWizardForm::TExportWizardForm(QWidget* parent) : QDialog(parent)
     bottomLayout->addSpacing(12);
     bottomLayout->addWidget(ExportButton_, 0, Qt::AlignRight | Qt::AlignVCenter);
 
+    auto* rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(header);
+    layout->addWidget(rule);
     auto* middle = new QVBoxLayout();
     middle->setContentsMargins(10, 0, 10, 0);
     middle->addWidget(pages_, 1);
@@ -404,6 +410,7 @@ void TExportWizardForm::ShowRange()
     if (range_) {
         const QSignalBlocker block(TrackBar_);
         TrackBar_->setRange(0, range_->Maximum());
+        TrackBar_->setTickInterval(range_->Maximum() > 20 ? 5 : 1);
         TrackBar_->setValue(range_->Position());
         const QString position = QString::number(range_->Position());
         if (LabeledEditMAX_->text() != position)
