@@ -371,6 +371,8 @@ TEST_F(ExportWizard, WhereTheFilesLand)
          {"CheckBoxSummary", "CheckBoxMeasurements", "CheckBoxParameters", "CheckBoxEvents"}, {"N.xls"}, true},
         {"XLS with the screen", "RadioButtonXLS", {"CheckBoxEvents", "CheckBoxScreen"},
          {"N", "N/N - Screen.bmp", "N/N.xls"}, true},
+        {"XLS with Trends but no chart drawn", "RadioButtonXLS", {"CheckBoxParameters", "CheckBoxTrends"},
+         {"N", "N/N.xls"}, true},
         {"CSV with only the screen", "RadioButtonCSV", {"CheckBoxScreen"}, {"N", "N/N - Screen.bmp"}, true},
         {"CSV sections", "RadioButtonCSV", {"CheckBoxParameters", "CheckBoxEvents"},
          {"N", "N/N - Events.csv", "N/N - Parameters.csv"}, true},
@@ -390,7 +392,7 @@ TEST_F(ExportWizard, WhereTheFilesLand)
         EXPECT_EQ(wizard_.StatusText() == "Saved successfully.", c.success);
     }
     EXPECT_EQ(suggestions_.value(0), "REC001.xls");
-    EXPECT_EQ(suggestions_.value(2), "REC001.csv");
+    EXPECT_EQ(suggestions_.value(3), "REC001.csv");
 }
 
 TEST_F(ExportWizard, CancelledDialogExportsNothing)

@@ -82,9 +82,8 @@ VChartImageWriter GuiThreadChartImages(QPointer<VPqaChartManager> manager, bool 
         std::exception_ptr failure;
         auto draw = [&] {
             try {
-                if (!manager)
-                    throw VError(QStringLiteral("The trend charts were closed before their images were written."));
-                files = manager->SaveChartImages(baseName, inColour, format);
+                if (manager)
+                    files = manager->SaveChartImages(baseName, inColour, format);
             } catch (...) {
                 failure = std::current_exception();
             }

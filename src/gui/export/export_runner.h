@@ -16,5 +16,5 @@ VExportResult RunExportWithProgress(QWidget* parent, VExportJob& job, const QStr
 
 // A chart-image writer that any thread may call. Charts are widgets, so they are drawn on the GUI
 // thread while the calling thread waits; errors come back to the caller as the VError they were.
-// A manager that is gone by then (its view closed) is an error, not an empty export.
+// Without a manager there are no charts and so no images.
 VChartImageWriter GuiThreadChartImages(QPointer<VPqaChartManager> manager, bool inColour, VChartImageFormat format);
