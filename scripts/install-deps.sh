@@ -11,8 +11,8 @@ build_pkgs=(
 )
 test_pkgs=(
   xvfb xauth
-  python3-numpy python3-pandas python3-xlrd
-  libreoffice-draw-nogui
+  python3-numpy python3-pandas python3-xlrd python3-xlwt
+  libreoffice-draw-nogui libreoffice-calc-nogui
 )
 
 want=("${build_pkgs[@]}")

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QTemporaryFile;
+
+// Bytes written once from front to back and read back once: kept in memory while they are few,
+// and in an unnamed temporary file beyond that, so that a sheet of several hundred megabytes
+// never has to live in memory.
+class VSpoolFile {
+public:
+    // folder: where the temporary file goes once memory is not enough.
+    explicit VSpoolFile(QString folder, std::size_t memoryLimit = std::size_t(8) << 20);
+    ~VSpoolFile();
+    VSpoolFile(const VSpoolFile&) = delete;
+    VSpoolFile& operator=(const VSpoolFile&) = delete;
+
+    std::uint64_t Size() const { return fileBytes_ + used_; }
+
+    // Room for n (at most the memory limit) bytes at the end, to be filled by the caller at once.
+    std::uint8_t* Grow(std::size_t n)
+    {
+        if (used_ + n > capacity_)
+            MakeRoom(n);
+        std::uint8_t* at = buffer_.get() + used_;
+        used_ += n;
+        return at;
+    }
+    void Append(const void* data, std::size_t n);
+    // Replaces bytes written before, e.g. a record whose content was known only later.
+    void Overwrite(std::uint64_t offset, const void* data, std::size_t n);
+    // Hands all bytes to sink in order, in pieces.
+    void ReadAll(const std::function<void(const std::uint8_t*, std::size_t)>& sink);
+
+private:
+    void MakeRoom(std::size_t n);
+    void Reallocate(std::size_t capacity);
+    void Flush();
+    [[noreturn]] void Fail(const QString& reason) const;
+
+    QString folder_;
+    std::size_t memoryLimit_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
+    std::uint64_t fileBytes_ = 0;
+    std::unique_ptr<QTemporaryFile> file_;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Checks both workbook writers share, so that the .xls and the .xlsx export refuse the same
+// things with the same messages.
+
+// The rules spreadsheet programs apply to sheet names: 1 to 31 characters, none of []:*?/\, no
+// apostrophe at either end, not "History", and unique regardless of case within the workbook.
+void CheckSheetName(const QString& name, const QStringList& namesSoFar);
+
+// Longest text a cell may hold.
+constexpr int kMaxCellTextLength = 32767;
+void CheckCellText(const QString& text);
+
+// Throws the error every failed save reports.
+[[noreturn]] void ThrowWriteFailed(const QString& fileName, const QString& reason);
+
+// Keeps the cells of one sheet inside the format's limits and in the row-major order the
+// streaming writers need.
+class VCellOrder {
+public:
+    VCellOrder(int maxRows, int maxColumns, QString formatName);
+
+    void StartSheet();
+    void EndSheet() { hasSheet_ = false; }
+    // Throws VError for a cell outside the sheet, one that comes out of order, or one with no sheet.
+    void Check(int row, int column);
+    void CheckColumns(int firstColumn, int lastColumn) const;
+
+    bool HasSheet() const { return hasSheet_; }
+    bool HasCells() const { return lastRow_ >= 0; }
+    int MaxRows() const { return maxRows_; }
+    int MaxColumns() const { return maxColumns_; }
+
+private:
+    int maxRows_;
+    int maxColumns_;
+    QString formatName_;
+    bool hasSheet_ = false;
+    int lastRow_ = -1;
+    int lastColumn_ = -1;
+};

@@ -1,0 +1,15 @@
+#include "workbook_writer.h"
+
+#include "xls_workbook_writer.h"
+#include "xlsx_workbook_writer.h"
+
+std::unique_ptr<VWorkbookWriter> VWorkbookWriter::Create(VWorkbookFormat format)
+{
+    switch (format) {
+    case VWorkbookFormat::Xls:
+        return std::make_unique<VXlsWorkbookWriter>();
+    case VWorkbookFormat::Xlsx:
+        return std::make_unique<VXlsxWorkbookWriter>();
+    }
+    return nullptr;
+}

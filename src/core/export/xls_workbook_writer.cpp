@@ -1,0 +1,303 @@
+#include "xls_workbook_writer.h"
+
+#include "biff_records.h"
+#include "config/folders.h"
+#include "gsf_support.h"
+#include "model/errors.h"
+
+#include <QSaveFile>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-stdio.h>
+#include <unistd.h>
+
+using namespace biff;
+
+namespace {
+
+constexpr int kUnsetWidth = -1;
+constexpr int kMaxWidth256 = 255 * 256;
+constexpr int kMaxCharacters = 255;
+// Sheet positions in BOUNDSHEET are 32-bit, and a version 3 compound file holds streams of up
+// to 2 GiB.
+constexpr std::uint64_t kMaxStreamSize = 0x7FFFFFFF;
+// Shorter streams would go to the compound file's small-block area; the usual writers pad the
+// workbook stream up to this size, and readers expect it there.
+constexpr std::uint64_t kMinStreamSize = 4096;
+constexpr std::uint8_t kErrorNum = 0x24;
+constexpr std::uint16_t kXfDefaultCell = 15;
+
+} // namespace
+
+VXlsWorkbookWriter::VXlsWorkbookWriter()
+    : order_(MaxRows(), MaxColumns(), QStringLiteral(".xls")), spool_(VSystemFolders::Instance().GetTempFolder()),
+      widths_(std::size_t(MaxColumns()), kUnsetWidth)
+{
+}
+
+void VXlsWorkbookWriter::AddSheet(const QString& name)
+{
+    QStringList names;
+    for (const VXlsSheetEntry& sheet : sheets_)
+        names << sheet.name;
+    CheckSheetName(name, names);
+    FinishSheet();
+    sheets_.push_back({name, spool_.Size()});
+    sheetOpen_ = true;
+    cellsStarted_ = false;
+    defaultWidth_ = 8;
+    std::fill(widths_.begin(), widths_.end(), kUnsetWidth);
+    order_.StartSheet();
+}
+
+void VXlsWorkbookWriter::SetDefaultColumnWidth(int characters)
+{
+    order_.CheckColumns(0, 0);
+    defaultWidth_ = std::clamp(characters, 0, kMaxCharacters);
+}
+
+void VXlsWorkbookWriter::SetColumnWidth(int firstColumn, int lastColumn, int width256)
+{
+    order_.CheckColumns(firstColumn, lastColumn);
+    std::fill(widths_.begin() + firstColumn, widths_.begin() + lastColumn + 1, std::clamp(width256, 0, kMaxWidth256));
+}
+
+// The sheet's records up to its first cell; written once the column widths are final.
+void VXlsWorkbookWriter::StartCells()
+{
+    VRecordBuffer out;
+    AddBof(out, kBofWorksheet);
+    AddRecord16(out, kCalcMode, 1); // automatic
+    AddRecord16(out, kCalcCount, 100);
+    AddRecord16(out, kRefMode, 1); // A1 references
+    AddRecord16(out, kIteration, 0);
+    out.Begin(kDelta);
+    out.AddDouble(0.001);
+    out.End();
+    AddRecord16(out, kSaveRecalc, 1);
+    AddRecord16(out, kPrintHeaders, 0);
+    AddRecord16(out, kPrintGridlines, 0);
+    AddRecord16(out, kGridSet, 1);
+    out.Begin(kGuts);
+    out.AddZeros(8);
+    out.End();
+    out.Begin(kDefaultRowHeight);
+    out.Add16(0);
+    out.Add16(255); // 12.75 points, in twips
+    out.End();
+    AddRecord16(out, kWsBool, 0x04C1);
+    AddRecord16(out, kDefColWidth, std::uint16_t(defaultWidth_));
+    for (int first = 0; first < MaxColumns();) {
+        int last = first;
+        while (last + 1 < MaxColumns() && widths_[std::size_t(last + 1)] == widths_[std::size_t(first)])
+            ++last;
+        if (widths_[std::size_t(first)] != kUnsetWidth) {
+            out.Begin(kColInfo);
+            out.Add16(std::uint16_t(first));
+            out.Add16(std::uint16_t(last));
+            out.Add16(std::uint16_t(widths_[std::size_t(first)]));
+            out.Add16(kXfDefaultCell);
+            out.Add16(0); // visible, no outline
+            out.Add16(0);
+            out.End();
+        }
+        first = last + 1;
+    }
+    // The used range is known only when the sheet ends; FinishSheet fills it in.
+    dimensionsAt_ = spool_.Size() + out.Size();
+    out.Begin(kDimensions);
+    out.AddZeros(14);
+    out.End();
+    spool_.Append(out.Bytes().data(), out.Size());
+    cellsStarted_ = true;
+}
+
+void VXlsWorkbookWriter::NoteCell(int row, int column)
+{
+    const bool first = !order_.HasCells();
+    order_.Check(row, column);
+    if (!cellsStarted_)
+        StartCells();
+    if (first) {
+        firstRow_ = lastRow_ = row;
+        firstColumn_ = lastColumn_ = column;
+        return;
+    }
+    lastRow_ = row;
+    firstColumn_ = std::min(firstColumn_, column);
+    lastColumn_ = std::max(lastColumn_, column);
+}
+
+void VXlsWorkbookWriter::WriteString(int row, int column, const QString& text, VCellStyle style)
+{
+    CheckCellText(text);
+    NoteCell(row, column);
+    FlushRkRun();
+    const std::uint32_t index = strings_.Add(text);
+    std::uint8_t* at = spool_.Grow(kHeaderSize + 10);
+    Put16(at, kLabelSst);
+    Put16(at + 2, 10);
+    Put16(at + 4, std::uint16_t(row));
+    Put16(at + 6, std::uint16_t(column));
+    Put16(at + 8, XlsXfIndex(style));
+    Put32(at + 10, index);
+}
+
+void VXlsWorkbookWriter::WriteNumber(int row, int column, double value, VCellStyle style)
+{
+    NoteCell(row, column);
+    const std::uint16_t xf = XlsXfIndex(style);
+    std::uint32_t rk;
+    if (EncodeRk(value, rk)) {
+        if (runCount_ > 0 && (row != runRow_ || column != runFirstColumn_ + runCount_))
+            FlushRkRun();
+        if (runCount_ == 0) {
+            runRow_ = row;
+            runFirstColumn_ = column;
+        }
+        run_[std::size_t(runCount_++)] = {xf, rk};
+        return;
+    }
+    FlushRkRun();
+    if (std::isfinite(value)) {
+        std::uint8_t* at = spool_.Grow(kHeaderSize + 14);
+        Put16(at, kNumber);
+        Put16(at + 2, 14);
+        Put16(at + 4, std::uint16_t(row));
+        Put16(at + 6, std::uint16_t(column));
+        Put16(at + 8, xf);
+        PutDouble(at + 10, value);
+        return;
+    }
+    // BIFF has no infinities or NaNs; spreadsheet programs show them as the #NUM! error.
+    std::uint8_t* at = spool_.Grow(kHeaderSize + 8);
+    Put16(at, kBoolErr);
+    Put16(at + 2, 8);
+    Put16(at + 4, std::uint16_t(row));
+    Put16(at + 6, std::uint16_t(column));
+    Put16(at + 8, xf);
+    at[10] = kErrorNum;
+    at[11] = 1; // an error, not a boolean
+}
+
+void VXlsWorkbookWriter::FlushRkRun()
+{
+    if (runCount_ == 0)
+        return;
+    if (runCount_ == 1) {
+        std::uint8_t* at = spool_.Grow(kHeaderSize + 10);
+        Put16(at, kRk);
+        Put16(at + 2, 10);
+        Put16(at + 4, std::uint16_t(runRow_));
+        Put16(at + 6, std::uint16_t(runFirstColumn_));
+        Put16(at + 8, run_[0].xf);
+        Put32(at + 10, run_[0].rk);
+    } else {
+        const std::size_t body = 6 + 6 * std::size_t(runCount_);
+        std::uint8_t* at = spool_.Grow(kHeaderSize + body);
+        Put16(at, kMulRk);
+        Put16(at + 2, std::uint16_t(body));
+        Put16(at + 4, std::uint16_t(runRow_));
+        Put16(at + 6, std::uint16_t(runFirstColumn_));
+        at += 8;
+        for (int i = 0; i < runCount_; ++i, at += 6) {
+            Put16(at, run_[std::size_t(i)].xf);
+            Put32(at + 2, run_[std::size_t(i)].rk);
+        }
+        Put16(at, std::uint16_t(runFirstColumn_ + runCount_ - 1));
+    }
+    runCount_ = 0;
+}
+
+void VXlsWorkbookWriter::FinishSheet()
+{
+    if (!sheetOpen_)
+        return;
+    FlushRkRun();
+    if (!cellsStarted_)
+        StartCells();
+    if (order_.HasCells()) {
+        std::uint8_t range[14] = {};
+        Put32(range, std::uint32_t(firstRow_));
+        Put32(range + 4, std::uint32_t(lastRow_ + 1));
+        Put16(range + 8, std::uint16_t(firstColumn_));
+        Put16(range + 10, std::uint16_t(lastColumn_ + 1));
+        spool_.Overwrite(dimensionsAt_ + kHeaderSize, range, sizeof range);
+    }
+    VRecordBuffer out;
+    out.Begin(kWindow2);
+    // Grid, headers, zeros, outline symbols; the first sheet is the selected and shown one.
+    out.Add16(sheets_.size() == 1 ? 0x06B6 : 0x00B6);
+    out.Add16(0);  // top row shown
+    out.Add16(0);  // left column shown
+    out.Add32(64); // grid colour: the window text colour
+    out.AddZeros(8);
+    out.End();
+    out.Begin(kEof);
+    out.End();
+    spool_.Append(out.Bytes().data(), out.Size());
+    sheetOpen_ = false;
+    order_.EndSheet();
+}
+
+void VXlsWorkbookWriter::Save(const QString& fileName)
+{
+    FinishSheet();
+    const std::vector<std::uint8_t> globals = BuildXlsGlobals(sheets_, strings_);
+    const std::uint64_t size = globals.size() + spool_.Size();
+    if (size > kMaxStreamSize)
+        throw VError(QStringLiteral("The workbook is too large for the .xls format, which holds at most 2 GB."));
+    const std::size_t padding = std::size_t(size < kMinStreamSize ? kMinStreamSize - size : 0);
+
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        ThrowWriteFailed(fileName, file.errorString());
+    WriteCompoundFile(file.handle(), fileName, globals, padding);
+    if (!file.commit())
+        ThrowWriteFailed(fileName, file.errorString());
+}
+
+void VXlsWorkbookWriter::WriteCompoundFile(int fileHandle, const QString& fileName, const std::vector<std::uint8_t>& globals,
+                                           std::size_t padding)
+{
+    EnsureGsfReady();
+
+    // libgsf writes through stdio; the save file keeps its own descriptor for commit.
+    const int handle = ::dup(fileHandle);
+    FILE* stream = handle >= 0 ? ::fdopen(handle, "wb") : nullptr;
+    if (!stream) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        if (handle >= 0)
+            ::close(handle);
+        ThrowWriteFailed(fileName, reason);
+    }
+    const QByteArray name = fileName.toLocal8Bit();
+    const VGsfPtr<GsfOutput> sink(gsf_output_stdio_new_FILE(name.constData(), stream, FALSE));
+    const VGsfPtr<GsfOutfile> container(gsf_outfile_msole_new(sink.get()));
+    const VGsfPtr<GsfOutput> book(gsf_outfile_new_child(container.get(), "Workbook", FALSE));
+
+    bool written = gsf_output_write(book.get(), globals.size(), globals.data());
+    spool_.ReadAll([&](const std::uint8_t* data, std::size_t size) {
+        written = written && gsf_output_write(book.get(), size, data);
+    });
+    if (padding > 0) {
+        const std::vector<std::uint8_t> zeros(padding);
+        written = written && gsf_output_write(book.get(), zeros.size(), zeros.data());
+    }
+    written = gsf_output_close(book.get()) && written;
+    // Closing the container closes the sink, and with it the stream.
+    written = gsf_output_close(GSF_OUTPUT(container.get())) && written;
+    // The container does not pass on the sink's failed writes; the sink keeps the error.
+    const GError* error = gsf_output_error(sink.get());
+    if (!error)
+        error = gsf_output_error(GSF_OUTPUT(container.get()));
+    if (error)
+        ThrowWriteFailed(fileName, QString::fromUtf8(error->message));
+    if (!written)
+        ThrowWriteFailed(fileName, QStringLiteral("the compound file could not be completed."));
+}
