@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QApplication>
 #include <QRadioButton>
@@ -393,6 +394,33 @@ TEST_F(ExportWizard, WhereTheFilesLand)
     }
     EXPECT_EQ(suggestions_.value(0), "REC001.xls");
     EXPECT_EQ(suggestions_.value(3), "REC001.csv");
+}
+
+TEST_F(ExportWizard, RealWorkbooksFromTheWizard)
+{
+    wizard_.SetWorkbookFactory({});
+    Open(MakeRecording({}));
+    Tick({"CheckBoxSummary", "CheckBoxMeasurements", "CheckBoxParameters", "CheckBoxEvents"});
+    chosen_ = folder_.filePath(QStringLiteral("N.xls"));
+    wizard_.ExportButtonClick();
+    ASSERT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+    EXPECT_EQ(wizard_.StatusText(), "Saved successfully.");
+    QProcess xlrd;
+    xlrd.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import sys, xlrd; print('|'.join(xlrd.open_workbook(sys.argv[1]).sheet_names()))"),
+                folder_.filePath(QStringLiteral("N.xls"))});
+    ASSERT_TRUE(xlrd.waitForFinished(60000));
+    EXPECT_EQ(xlrd.exitCode(), 0) << xlrd.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(xlrd.readAllStandardOutput()).trimmed(), "Summary|Parameters|Events|Measurements 1");
+
+    Radio("RadioButtonXLSX")->click();
+    chosen_ = folder_.filePath(QStringLiteral("X.xls"));
+    wizard_.ExportButtonClick();
+    QFile xlsx(folder_.filePath(QStringLiteral("X.xlsx")));
+    ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
+    EXPECT_EQ(xlsx.read(2), "PK");
+    EXPECT_EQ(Written(), QStringList({"N.xls", "X.xlsx"}));
 }
 
 TEST_F(ExportWizard, CancelledDialogExportsNothing)
