@@ -287,7 +287,6 @@ void TExportWizardForm::SetRecording(const VPowerQuality* recording, QObject* ho
     if (holderConnection_)
         disconnect(holderConnection_);
     recording_ = recording;
-    holder_ = holder;
     if (holder)
         holderConnection_ = connect(holder, &QObject::destroyed, this, &TExportWizardForm::ReleaseRecording);
     range_.reset();
@@ -327,7 +326,6 @@ void TExportWizardForm::ReleaseRecording()
     // The view is going; nothing here may touch its recording or charts again.
     hide();
     recording_ = nullptr;
-    holder_ = nullptr;
     chartManager_ = nullptr;
     range_.reset();
     ResetSelection();

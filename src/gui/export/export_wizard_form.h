@@ -92,7 +92,6 @@ private:
     void ShowRange();
 
     const VPowerQuality* recording_ = nullptr;
-    QPointer<QObject> holder_;
     QMetaObject::Connection holderConnection_;
     QPointer<VPqaChartManager> chartManager_;
     QString documentName_;
