@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "app/main_window.h"
 #include "app/power_quality_form.h"
+#include "export/export_wizard_form.h"
 
 #include "model/names.h"
 
@@ -28,8 +29,16 @@ int main(int argc, char* argv[])
                                    QStringLiteral("NAME"));
     const QCommandLineOption track(QStringLiteral("track"), QStringLiteral("List the first N charts for linked tracking."),
                                    QStringLiteral("N"));
+    const QCommandLineOption exportWizard(QStringLiteral("export-wizard"),
+                                          QStringLiteral("Show the export wizard for the last opened recording; with --screenshot, "
+                                                         "take the wizard's picture."));
+    const QCommandLineOption exportPage(QStringLiteral("export-page"),
+                                        QStringLiteral("Page of the export wizard to show (Selection Menu, Measurements Selection)."),
+                                        QStringLiteral("NAME"));
     parser.addOption(check);
     parser.addOption(track);
+    parser.addOption(exportWizard);
+    parser.addOption(exportPage);
     parser.addOption(screenshot);
     parser.addOption(page);
     parser.process(app);
@@ -48,10 +57,17 @@ int main(int argc, char* argv[])
         if (parser.isSet(page))
             view->ShowPage(parser.value(page));
     }
+    QWidget* pictured = &window;
+    if (parser.isSet(exportWizard) && window.ActiveRecordingView()) {
+        window.toolButtonExportClick();
+        if (parser.isSet(exportPage))
+            window.ExportWizard()->ShowPage(parser.value(exportPage));
+        pictured = window.ExportWizard();
+    }
     if (parser.isSet(screenshot)) {
         // Let the window settle (layouts, first paint) before taking its picture.
-        QTimer::singleShot(1500, &window, [&window, path = parser.value(screenshot)] {
-            const bool saved = window.grab().save(path);
+        QTimer::singleShot(1500, &window, [pictured, path = parser.value(screenshot)] {
+            const bool saved = pictured->grab().save(path);
             if (!saved)
                 qCritical("cannot save %s", qPrintable(path));
             QCoreApplication::exit(saved ? 0 : 1);

@@ -2,6 +2,7 @@
 
 #include "about_form.h"
 #include "application.h"
+#include "export/export_wizard_form.h"
 #include "import/reader_choice.h"
 #include "import_runner.h"
 #include "model/errors.h"
@@ -85,12 +86,16 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent)
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, &TMainWindow::onMDIChildFormActivate);
 
     aboutForm_ = new TAboutForm(this);
+    exportWizard_ = new TExportWizardForm(this);
     reportError_ = [this](const QString& message) { QMessageBox::critical(this, QStringLiteral("Error"), message); };
     UpdateToolbarState();
 }
 
 TMainWindow::~TMainWindow()
 {
+    // Before the views it watches, so that their going finds no wizard to tell.
+    delete exportWizard_;
+    exportWizard_ = nullptr;
     // The children outlive this part of the object; their signals must not reach it.
     mdiArea_->disconnect(this);
     for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
@@ -298,7 +303,11 @@ void TMainWindow::toolButtonExportClick()
     TPowerQualityForm* view = ActiveRecordingView();
     if (!view || !view->GetPowerQuality())
         return;
-    QMessageBox::information(this, QStringLiteral("Export"), QStringLiteral("Export is not available in this version."));
+    exportWizard_->SetRecording(view->GetPowerQuality(), view);
+    exportWizard_->SetChartManager(view->ChartManager());
+    exportWizard_->SetDocumentName(view->windowTitle());
+    exportWizard_->ResetSelection();
+    exportWizard_->ShowWizard();
 }
 
 void TMainWindow::toolButtonConfigurationClick()

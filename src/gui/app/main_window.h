@@ -8,6 +8,7 @@ class QMdiSubWindow;
 class QTabBar;
 class QToolButton;
 class TAboutForm;
+class TExportWizardForm;
 class TPowerQualityForm;
 
 // The application's frame: the tool bar, one tab per child window and the MDI area that holds
@@ -34,6 +35,7 @@ public:
     QToolButton* ToolButton(const QString& objectName) const;
     TPowerQualityForm* ActiveRecordingView() const;
     QWidget* DeviceLocator() const;
+    TExportWizardForm* ExportWizard() const { return exportWizard_; }
 
 public Q_SLOTS:
     void toolButtonOpenFileClick();
@@ -65,6 +67,7 @@ private:
     QTabBar* tabControlSet_ = nullptr;
     QMdiArea* mdiArea_ = nullptr;
     TAboutForm* aboutForm_ = nullptr;
+    TExportWizardForm* exportWizard_ = nullptr;
     QString lastFolder_;
     std::function<void(const QString&)> reportError_;
 };

@@ -2,13 +2,13 @@
 
 #include "chart_images.h"
 
+#include <QListWidget>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <memory>
 #include <vector>
 
-class QListWidget;
 class QListWidgetItem;
 class QWidget;
 class VPqaChart;
