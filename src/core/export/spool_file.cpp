@@ -6,17 +6,20 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace {
 
 constexpr std::size_t kFirstBuffer = 64 * 1024;
+// The file gets whole blocks only: writes that end inside a page cache folio make the kernel
+// clear the rest of it first, which costs as much as the write.
+// Grows are at most one block, so after a flush a block and a grow always fit in memory.
+constexpr std::size_t kFileBlock = VSpoolFile::kMaxGrow;
 constexpr qint64 kReadPiece = 4 << 20;
 
 } // namespace
 
 VSpoolFile::VSpoolFile(QString folder, std::size_t memoryLimit)
-    : folder_(std::move(folder)), memoryLimit_(std::max(memoryLimit, kFirstBuffer))
+    : folder_(std::move(folder)), memoryLimit_(std::max(memoryLimit, 2 * kFileBlock))
 {
     Reallocate(kFirstBuffer);
 }
@@ -51,24 +54,26 @@ void VSpoolFile::MakeRoom(std::size_t n)
 
 void VSpoolFile::Flush()
 {
-    if (used_ == 0)
+    const std::size_t blocks = used_ / kFileBlock * kFileBlock;
+    if (blocks == 0)
         return;
     if (!file_) {
         file_ = std::make_unique<QTemporaryFile>(QDir(folder_).filePath(QStringLiteral("workbook-XXXXXX.spool")));
         if (!file_->open())
             Fail(file_->errorString());
     }
-    if (file_->write(reinterpret_cast<const char*>(buffer_.get()), qint64(used_)) != qint64(used_))
+    if (file_->write(reinterpret_cast<const char*>(buffer_.get()), qint64(blocks)) != qint64(blocks))
         Fail(file_->errorString());
-    fileBytes_ += used_;
-    used_ = 0;
+    std::memmove(buffer_.get(), buffer_.get() + blocks, used_ - blocks);
+    fileBytes_ += blocks;
+    used_ -= blocks;
 }
 
 void VSpoolFile::Append(const void* data, std::size_t n)
 {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     while (n > 0) {
-        const std::size_t piece = std::min(n, memoryLimit_);
+        const std::size_t piece = std::min(n, kMaxGrow);
         std::memcpy(Grow(piece), bytes, piece);
         bytes += piece;
         n -= piece;
@@ -94,26 +99,19 @@ void VSpoolFile::Overwrite(std::uint64_t offset, const void* data, std::size_t n
 void VSpoolFile::ReadAll(const std::function<void(const std::uint8_t*, std::size_t)>& sink)
 {
     if (file_) {
-        if (!file_->flush())
+        // Read rather than mapped, so that the pages read do not count as this process's memory.
+        std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[kReadPiece]);
+        if (!file_->flush() || !file_->seek(0))
             Fail(file_->errorString());
-        if (uchar* mapped = file_->map(0, qint64(fileBytes_))) {
-            for (std::uint64_t at = 0; at < fileBytes_; at += kReadPiece)
-                sink(mapped + at, std::size_t(std::min<std::uint64_t>(kReadPiece, fileBytes_ - at)));
-            file_->unmap(mapped);
-        } else {
-            std::vector<char> piece(kReadPiece);
-            if (!file_->seek(0))
+        for (std::uint64_t at = 0; at < fileBytes_;) {
+            const qint64 got = file_->read(reinterpret_cast<char*>(piece.get()), std::min<qint64>(kReadPiece, qint64(fileBytes_ - at)));
+            if (got <= 0)
                 Fail(file_->errorString());
-            for (std::uint64_t at = 0; at < fileBytes_;) {
-                const qint64 got = file_->read(piece.data(), std::min<qint64>(kReadPiece, qint64(fileBytes_ - at)));
-                if (got <= 0)
-                    Fail(file_->errorString());
-                sink(reinterpret_cast<const std::uint8_t*>(piece.data()), std::size_t(got));
-                at += std::uint64_t(got);
-            }
-            if (!file_->seek(qint64(fileBytes_)))
-                Fail(file_->errorString());
+            sink(piece.get(), std::size_t(got));
+            at += std::uint64_t(got);
         }
+        if (!file_->seek(qint64(fileBytes_)))
+            Fail(file_->errorString());
     }
     if (used_ > 0)
         sink(buffer_.get(), used_);

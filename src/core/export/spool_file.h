@@ -13,7 +13,7 @@ class QTemporaryFile;
 // never has to live in memory.
 class VSpoolFile {
 public:
-    // folder: where the temporary file goes once memory is not enough.
+    // folder: where the temporary file goes once memory is not enough; memoryLimit: at least 2 MiB.
     explicit VSpoolFile(QString folder, std::size_t memoryLimit = std::size_t(8) << 20);
     ~VSpoolFile();
     VSpoolFile(const VSpoolFile&) = delete;
@@ -21,7 +21,9 @@ public:
 
     std::uint64_t Size() const { return fileBytes_ + used_; }
 
-    // Room for n (at most the memory limit) bytes at the end, to be filled by the caller at once.
+    static constexpr std::size_t kMaxGrow = std::size_t(1) << 20;
+
+    // Room for n (at most kMaxGrow) bytes at the end, to be filled by the caller at once.
     std::uint8_t* Grow(std::size_t n)
     {
         if (used_ + n > capacity_)

@@ -38,6 +38,9 @@ VXlsWorkbookWriter::VXlsWorkbookWriter()
     : order_(MaxRows(), MaxColumns(), QStringLiteral(".xls")), spool_(VSystemFolders::Instance().GetTempFolder()),
       widths_(std::size_t(MaxColumns()), kUnsetWidth)
 {
+    for (const VCellStyle style :
+         {VCellStyle::Plain, VCellStyle::Heading, VCellStyle::HeadingWrapped, VCellStyle::Number, VCellStyle::DateTime})
+        xfOfStyle_.at(std::size_t(style)) = XlsXfIndex(style);
 }
 
 void VXlsWorkbookWriter::AddSheet(const QString& name)
@@ -144,14 +147,14 @@ void VXlsWorkbookWriter::WriteString(int row, int column, const QString& text, V
     Put16(at + 2, 10);
     Put16(at + 4, std::uint16_t(row));
     Put16(at + 6, std::uint16_t(column));
-    Put16(at + 8, XlsXfIndex(style));
+    Put16(at + 8, xfOfStyle_[std::size_t(style)]);
     Put32(at + 10, index);
 }
 
 void VXlsWorkbookWriter::WriteNumber(int row, int column, double value, VCellStyle style)
 {
     NoteCell(row, column);
-    const std::uint16_t xf = XlsXfIndex(style);
+    const std::uint16_t xf = xfOfStyle_[std::size_t(style)];
     std::uint32_t rk;
     if (EncodeRk(value, rk)) {
         if (runCount_ > 0 && (row != runRow_ || column != runFirstColumn_ + runCount_))
@@ -276,6 +279,9 @@ void VXlsWorkbookWriter::WriteCompoundFile(int fileHandle, const QString& fileNa
             ::close(handle);
         ThrowWriteFailed(fileName, reason);
     }
+    // Whole aligned blocks, as for the spool: partial writes into fresh page cache folios cost
+    // a clearing of the folio each.
+    std::setvbuf(stream, nullptr, _IOFBF, std::size_t(1) << 20);
     const QByteArray name = fileName.toLocal8Bit();
     const VGsfPtr<GsfOutput> sink(gsf_output_stdio_new_FILE(name.constData(), stream, FALSE));
     const VGsfPtr<GsfOutfile> container(gsf_outfile_msole_new(sink.get()));

@@ -36,6 +36,7 @@ private:
     void WriteCompoundFile(int fileHandle, const QString& fileName, const std::vector<std::uint8_t>& globals,
                            std::size_t padding);
 
+    std::array<std::uint16_t, 5> xfOfStyle_{};
     VCellOrder order_;
     VSpoolFile spool_;
     VSharedStrings strings_;
