@@ -38,10 +38,21 @@ public:
     // Hands all bytes to sink in order, in pieces.
     void ReadAll(const std::function<void(const std::uint8_t*, std::size_t)>& sink);
 
+    // Whether the bytes went to a temporary file (or all are still in memory).
+    bool InFile() const { return file_ != nullptr; }
+    // Writes everything to the temporary file, if there is one, and syncs it.
+    void Sync();
+    // Syncs the temporary file and renames it to target, which it replaces, with the
+    // permissions a new file (or the replaced one) would have. Gives false when target is on
+    // another file system; throws VError for other failures.
+    bool MoveTo(const QString& target);
+
 private:
     void MakeRoom(std::size_t n);
     void Reallocate(std::size_t capacity);
-    void Flush();
+    // Whole blocks only, unless everything.
+    void Flush(bool everything = false);
+    void WriteAt(std::uint64_t offset, const std::uint8_t* data, std::size_t n);
     [[noreturn]] void Fail(const QString& reason) const;
 
     QString folder_;
