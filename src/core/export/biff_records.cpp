@@ -58,7 +58,9 @@ bool EncodeRk(double value, std::uint32_t& rk)
     const double hundredfold = value * 100.0;
     if (hundredfold >= kRkIntegerMin && hundredfold <= kRkIntegerMax) {
         const auto whole = std::int32_t(hundredfold + (hundredfold < 0 ? -0.5 : 0.5));
-        if (whole >= kRkIntegerMin && whole <= kRkIntegerMax && double(whole) / 100.0 == value) {
+        // Only a product within rounding of a whole number can be one; this spares the division.
+        const double off = hundredfold - double(whole);
+        if (off < 1e-6 && off > -1e-6 && whole >= kRkIntegerMin && whole <= kRkIntegerMax && double(whole) / 100.0 == value) {
             rk = (std::uint32_t(whole) << 2) | kRkInteger | kRkDividedBy100;
             return true;
         }

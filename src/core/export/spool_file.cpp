@@ -7,6 +7,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -45,17 +46,21 @@ void VSpoolFile::Reallocate(std::size_t capacity)
         std::memcpy(bigger.get(), buffer_.get(), used_);
     buffer_ = std::move(bigger);
     capacity_ = capacity;
+    room_ = file_ ? std::min(capacity_, 2 * kFileBlock) : capacity_;
 }
 
 void VSpoolFile::MakeRoom(std::size_t n)
 {
-    if (used_ + n <= memoryLimit_) {
+    if (!file_ && used_ + n <= memoryLimit_) {
         Reallocate(std::min(memoryLimit_, std::max(capacity_ * 2, used_ + n)));
         return;
     }
+    // Once in the file, a block at a time: the bytes are still in the processor's cache when
+    // the kernel copies them.
     Flush();
-    if (capacity_ < memoryLimit_)
-        Reallocate(memoryLimit_);
+    room_ = std::min(capacity_, 2 * kFileBlock);
+    if (used_ + n > room_)
+        Reallocate(std::max(capacity_, 2 * kFileBlock));
 }
 
 void VSpoolFile::Flush(bool everything)
@@ -69,6 +74,11 @@ void VSpoolFile::Flush(bool everything)
             Fail(file_->errorString());
     }
     WriteAt(fileBytes_, buffer_.get(), blocks);
+#ifdef __linux__
+    // Starts writing the blocks to disk now, while the next ones are being made, so that the
+    // sync before the file is put in place has little left to wait for.
+    ::sync_file_range(file_->handle(), off_t(fileBytes_), off_t(blocks), SYNC_FILE_RANGE_WRITE);
+#endif
     std::memmove(buffer_.get(), buffer_.get() + blocks, used_ - blocks);
     fileBytes_ += blocks;
     used_ -= blocks;

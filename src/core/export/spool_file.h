@@ -26,7 +26,7 @@ public:
     // Room for n (at most kMaxGrow) bytes at the end, to be filled by the caller at once.
     std::uint8_t* Grow(std::size_t n)
     {
-        if (used_ + n > capacity_)
+        if (used_ + n > room_)
             MakeRoom(n);
         std::uint8_t* at = buffer_.get() + used_;
         used_ += n;
@@ -59,6 +59,7 @@ private:
     std::size_t memoryLimit_;
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t capacity_ = 0;
+    std::size_t room_ = 0; // what Grow may fill before MakeRoom runs
     std::size_t used_ = 0;
     std::uint64_t fileBytes_ = 0;
     std::unique_ptr<QTemporaryFile> file_;
