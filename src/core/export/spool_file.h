@@ -8,9 +8,9 @@
 
 class QTemporaryFile;
 
-// Bytes written once from front to back and read back once: kept in memory while they are few,
-// and in an unnamed temporary file beyond that, so that a sheet of several hundred megabytes
-// never has to live in memory.
+// Bytes written from front to back, with a few patched afterwards: kept in memory while they
+// are few, and in a temporary file beyond that, so that a sheet of several hundred megabytes
+// never has to live in memory. The file can then become the result itself (MoveTo).
 class VSpoolFile {
 public:
     // folder: where the temporary file goes once memory is not enough; memoryLimit: at least 2 MiB.

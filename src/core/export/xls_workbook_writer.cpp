@@ -23,7 +23,6 @@ constexpr std::uint64_t kMaxStreamSize = 0x7FFFFFFF;
 // then needs; the usual writers pad the workbook stream up to this size instead.
 constexpr std::uint64_t kMinStreamSize = 4096;
 constexpr std::uint8_t kErrorNum = 0x24;
-constexpr std::uint16_t kXfDefaultCell = 15;
 
 } // namespace
 
@@ -41,6 +40,8 @@ VXlsWorkbookWriter::VXlsWorkbookWriter()
 
 void VXlsWorkbookWriter::AddSheet(const QString& name)
 {
+    if (saved_)
+        throw VError(QStringLiteral("The .xls workbook was saved already."));
     QStringList names;
     for (const VXlsSheetEntry& sheet : sheets_)
         names << sheet.name;
@@ -100,7 +101,7 @@ void VXlsWorkbookWriter::StartCells()
             out.Add16(std::uint16_t(first));
             out.Add16(std::uint16_t(last));
             out.Add16(std::uint16_t(widths_[std::size_t(first)]));
-            out.Add16(kXfDefaultCell);
+            out.Add16(xfOfStyle_[std::size_t(VCellStyle::Plain)]);
             out.Add16(0); // visible, no outline
             out.Add16(0);
             out.End();
