@@ -7,8 +7,8 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -18,8 +18,8 @@ namespace {
 
 constexpr std::size_t kFirstBuffer = 64 * 1024;
 // The file gets whole blocks only: writes that end inside a page cache folio make the kernel
-// clear the rest of it first, which costs as much as the write.
-// Grows are at most one block, so after a flush a block and a grow always fit in memory.
+// clear the rest of it first, which costs as much as the write. Grows are at most one block,
+// so after a flush the rest and a grow always fit in two.
 constexpr std::size_t kFileBlock = VSpoolFile::kMaxGrow;
 constexpr std::uint64_t kReadPiece = 4 << 20;
 
