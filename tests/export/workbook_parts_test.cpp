@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -68,10 +69,10 @@ TEST(SpoolFile, OverflowsToAFileAndPatchesAcrossTheBoundary)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    VSpoolFile spool(dir.path(), 64 * 1024);
+    VSpoolFile spool(dir.path(), 2 << 20);
     std::string expected;
     std::mt19937 random(3);
-    while (expected.size() < 1000000) {
+    while (expected.size() < 7000000) {
         const std::size_t size = random() % 9000;
         std::string piece(size, '\0');
         for (char& c : piece)
@@ -83,7 +84,12 @@ TEST(SpoolFile, OverflowsToAFileAndPatchesAcrossTheBoundary)
         expected += piece;
     }
     // In the file, across the file's end and the memory part, and in memory.
-    for (const std::uint64_t offset : {std::uint64_t(10), std::uint64_t(500000), spool.Size() - 70000, spool.Size() - 20}) {
+    // In the file, across every block end (one of them is where the file ends and memory
+    // begins), and in memory.
+    std::vector<std::uint64_t> offsets{10, spool.Size() - 20};
+    for (std::uint64_t block = 1 << 20; block < spool.Size(); block += 1 << 20)
+        offsets.push_back(block - 5);
+    for (const std::uint64_t offset : offsets) {
         const std::string patch = "PATCHED-" + std::to_string(offset);
         spool.Overwrite(offset, patch.data(), patch.size());
         expected.replace(std::size_t(offset), patch.size(), patch);

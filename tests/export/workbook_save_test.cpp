@@ -6,10 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -58,6 +60,29 @@ void WriteEarlierExport(const QString& file)
     out.write(kEarlierExport);
 }
 
+mode_t ModeOf(const QString& file)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+// Larger than the .xls writer keeps in memory, so that it goes through its temporary file.
+VSampleWorkbook BigSample()
+{
+    VSampleSheet sheet{QStringLiteral("Measurements 1"), 8, {{0, 9, 2720}}, {}};
+    sheet.cells.push_back({0, 0, QStringLiteral("Time"), VCellStyle::Heading});
+    for (int row = 1; row < 60000; ++row) {
+        for (int column = 0; column < 10; ++column)
+            sheet.cells.push_back({row, column, 230.0 + row * 0.001 + column / 7.0, VCellStyle::Number});
+    }
+    return {sheet};
+}
+
 enum class Trouble { None, MissingFolder, UnwritableFolder, FolderInTheWay, WriteFailsMidway, WriteFailsAtTheEnd, RowOutOfRange };
 
 struct SaveCase {
@@ -68,6 +93,7 @@ struct SaveCase {
 
 const SaveCase kCases[] = {
     {"success replaces the earlier file", Trouble::None, true},
+    {"success makes a new file", Trouble::None, false},
     {"folder missing", Trouble::MissingFolder, false},
     {"folder not writable", Trouble::UnwritableFolder, true},
     {"folder named like the file", Trouble::FolderInTheWay, false},
@@ -76,22 +102,37 @@ const SaveCase kCases[] = {
     {"row past the sheet", Trouble::RowOutOfRange, true},
 };
 
-class WorkbookSave : public ::testing::TestWithParam<VWorkbookFormat> {
+struct Variant {
+    VWorkbookFormat format;
+    bool big;
+};
+
+class WorkbookSave : public ::testing::TestWithParam<Variant> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        qputenv("GRIDSCOPE_TEMP_DIR", QFile::encodeName(dir_.filePath(QStringLiteral("tmp"))));
+        temp_ = dir_.filePath(QStringLiteral("tmp"));
+        qputenv("GRIDSCOPE_TEMP_DIR", QFile::encodeName(temp_));
+        sample_ = GetParam().big ? BigSample() : ManyStringsSample();
+        oldUmask_ = ::umask(022);
     }
-    void TearDown() override { qunsetenv("GRIDSCOPE_TEMP_DIR"); }
+    void TearDown() override
+    {
+        ::umask(oldUmask_);
+        qunsetenv("GRIDSCOPE_TEMP_DIR");
+    }
 
-    QString FileName() const { return GetParam() == VWorkbookFormat::Xls ? QStringLiteral("book.xls") : QStringLiteral("book.xlsx"); }
+    QString FileName() const
+    {
+        return GetParam().format == VWorkbookFormat::Xls ? QStringLiteral("book.xls") : QStringLiteral("book.xlsx");
+    }
 
-    // Writes a workbook of some size to target; throws what the writer throws.
+    // Writes the sample to target; throws what the writer throws.
     void Export(const QString& target, Trouble trouble)
     {
-        const auto writer = VWorkbookWriter::Create(GetParam());
-        WriteSample(*writer, ManyStringsSample());
+        const auto writer = VWorkbookWriter::Create(GetParam().format);
+        WriteSample(*writer, sample_);
         if (trouble == Trouble::RowOutOfRange)
             writer->WriteNumber(writer->MaxRows(), 0, 1.0);
         if (trouble == Trouble::WriteFailsMidway || trouble == Trouble::WriteFailsAtTheEnd) {
@@ -107,10 +148,15 @@ protected:
     {
         const QString file = dir_.filePath(QStringLiteral("full-") + FileName());
         Export(file, Trouble::None);
-        return QFileInfo(file).size();
+        const qint64 size = QFileInfo(file).size();
+        QFile::remove(file);
+        return size;
     }
 
     QTemporaryDir dir_;
+    QString temp_;
+    VSampleWorkbook sample_;
+    mode_t oldUmask_ = 022;
 };
 
 TEST_P(WorkbookSave, FailuresLeaveNoFileAndKeepTheEarlierOne)
@@ -120,8 +166,10 @@ TEST_P(WorkbookSave, FailuresLeaveNoFileAndKeepTheEarlierOne)
         const QString folder = dir_.filePath(QString::fromLatin1(c.name));
         ASSERT_TRUE(QDir().mkpath(folder));
         QString target = QDir(folder).filePath(FileName());
-        if (c.earlierExport)
+        if (c.earlierExport) {
             WriteEarlierExport(target);
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        }
         switch (c.trouble) {
         case Trouble::MissingFolder:
             target = QDir(folder).filePath(QStringLiteral("missing/") + FileName());
@@ -144,9 +192,13 @@ TEST_P(WorkbookSave, FailuresLeaveNoFileAndKeepTheEarlierOne)
 
         if (c.trouble == Trouble::None) {
             Export(target, c.trouble);
-            const auto sheets = ReadWithXlrd(target);
-            ASSERT_TRUE(sheets);
-            EXPECT_EQ(sheets->size(), 1u);
+            // A replaced file keeps its permissions; a new one gets those the umask allows.
+            EXPECT_EQ(ModeOf(target), c.earlierExport ? 0640u : 0644u);
+            if (!GetParam().big) {
+                const auto sheets = ReadWithXlrd(target);
+                ASSERT_TRUE(sheets);
+                ExpectSameWorkbook(sample_, *sheets, GetParam().format);
+            }
         } else {
             try {
                 Export(target, c.trouble);
@@ -159,7 +211,7 @@ TEST_P(WorkbookSave, FailuresLeaveNoFileAndKeepTheEarlierOne)
         }
 
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QStringList left = Entries(folder);
         if (c.trouble == Trouble::FolderInTheWay) {
             EXPECT_EQ(left, QStringList{FileName()});
             EXPECT_TRUE(QFileInfo(target).isDir());
@@ -172,10 +224,50 @@ TEST_P(WorkbookSave, FailuresLeaveNoFileAndKeepTheEarlierOne)
         } else {
             EXPECT_TRUE(left.isEmpty()) << left.join(',').toStdString();
         }
+        EXPECT_TRUE(Entries(temp_).isEmpty()) << "temporary files: " << Entries(temp_).join(',').toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, WorkbookSave, ::testing::Values(VWorkbookFormat::Xls, VWorkbookFormat::Xlsx),
-                         [](const auto& info) { return info.param == VWorkbookFormat::Xls ? "Xls" : "Xlsx"; });
+INSTANTIATE_TEST_SUITE_P(Formats, WorkbookSave,
+                         ::testing::Values(Variant{VWorkbookFormat::Xls, false}, Variant{VWorkbookFormat::Xls, true},
+                                           Variant{VWorkbookFormat::Xlsx, false}),
+                         [](const auto& info) {
+                             return std::string(info.param.format == VWorkbookFormat::Xls ? "Xls" : "Xlsx")
+                                 + (info.param.big ? "Big" : "");
+                         });
+
+// A big .xls workbook is renamed from the temporary folder into place; from another file
+// system it is copied instead.
+TEST(XlsWorkbookSave, TemporaryFolderOnAnotherFileSystem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString memoryFolder = QStringLiteral("/dev/shm");
+    struct stat here {}, there {};
+    if (::stat(QFile::encodeName(dir.path()).constData(), &here) != 0 || ::stat("/dev/shm", &there) != 0
+        || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system at " << memoryFolder.toStdString();
+    QTemporaryDir temp(memoryFolder + QStringLiteral("/workbook-test-XXXXXX"));
+    ASSERT_TRUE(temp.isValid());
+    qputenv("GRIDSCOPE_TEMP_DIR", QFile::encodeName(temp.path()));
+    const QString target = dir.filePath(QStringLiteral("book.xls"));
+    {
+        const auto writer = VWorkbookWriter::Create(VWorkbookFormat::Xls);
+        WriteSample(*writer, BigSample());
+        writer->Save(target);
+    }
+    qunsetenv("GRIDSCOPE_TEMP_DIR");
+    EXPECT_TRUE(Entries(temp.path()).isEmpty());
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, xlrd; s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0); "
+                                 "print(s.nrows, s.ncols, s.cell_value(0, 0), s.cell_value(59999, 9))"),
+                  target});
+    ASSERT_TRUE(python.waitForFinished(300000));
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
+              QStringLiteral("60000 10 Time %1").arg(230.0 + 59999 * 0.001 + 9 / 7.0, 0, 'g', QLocale::FloatingPointShortest))
+        << python.readAllStandardError().toStdString();
+}
 
 } // namespace

@@ -8,32 +8,18 @@ namespace {
 
 constexpr std::uint32_t kRkDividedBy100 = 0x1;
 constexpr std::uint32_t kRkInteger = 0x2;
-constexpr std::int32_t kRkIntegerMin = -(1 << 29);
-constexpr std::int32_t kRkIntegerMax = (1 << 29) - 1;
+constexpr double kRkIntegerMin = -(1 << 29);
+constexpr double kRkIntegerMax = (1 << 29) - 1;
 // The 34 low bits of a double that an RK cannot hold.
 constexpr std::uint64_t kRkLostBits = (std::uint64_t(1) << 34) - 1;
+// All exponent bits set: an infinity or a NaN.
+constexpr std::uint64_t kExponentBits = std::uint64_t(0x7FF) << 52;
 
-bool SameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-bool IntegerRk(double value, std::uint32_t flags, std::uint32_t& rk)
-{
-    if (!(value >= kRkIntegerMin && value <= kRkIntegerMax) || value != std::floor(value))
-        return false;
-    rk = (std::uint32_t(std::int32_t(value)) << 2) | kRkInteger | flags;
-    return true;
-}
-
-bool FloatRk(double value, std::uint32_t flags, std::uint32_t& rk)
+std::uint64_t Bits(double value)
 {
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    if ((bits & kRkLostBits) != 0)
-        return false;
-    rk = std::uint32_t(bits >> 32) | flags;
-    return true;
+    return bits;
 }
 
 } // namespace
@@ -50,25 +36,42 @@ double DecodeRk(std::uint32_t rk)
     return (rk & kRkDividedBy100) ? value / 100.0 : value;
 }
 
+// Runs for every number cell, so the common cases come first and each form is taken only when
+// it decodes to the very same bits.
 bool EncodeRk(double value, std::uint32_t& rk)
 {
-    if (!std::isfinite(value))
-        return false;
-    // Readers decode by the rules of DecodeRk, so a form is taken only when it decodes to the
-    // very same bits, sign of zero included.
-    std::uint32_t candidate = 0;
-    const auto exact = [&](bool formed) {
-        if (formed && SameBits(DecodeRk(candidate), value)) {
-            rk = candidate;
+    const std::uint64_t bits = Bits(value);
+    if ((bits & kRkLostBits) == 0 && (bits & kExponentBits) != kExponentBits) {
+        // The top 30 bits hold it all; this also keeps the sign of zero.
+        rk = std::uint32_t(bits >> 32);
+        return true;
+    }
+    // Integer conversions truncate; every candidate is checked by decoding it, so a rounding
+    // that misses only costs the compact form. NaN fails every comparison.
+    if (value >= kRkIntegerMin && value <= kRkIntegerMax) {
+        const auto whole = std::int32_t(value);
+        if (double(whole) == value) {
+            rk = (std::uint32_t(whole) << 2) | kRkInteger;
             return true;
         }
-        return false;
-    };
-    if (exact(IntegerRk(value, 0, candidate)) || exact(FloatRk(value, 0, candidate)))
-        return true;
+    }
     const double hundredfold = value * 100.0;
-    return exact(IntegerRk(std::nearbyint(hundredfold), kRkDividedBy100, candidate))
-        || exact(FloatRk(hundredfold, kRkDividedBy100, candidate));
+    if (hundredfold >= kRkIntegerMin && hundredfold <= kRkIntegerMax) {
+        const auto whole = std::int32_t(hundredfold + (hundredfold < 0 ? -0.5 : 0.5));
+        // Only a product within rounding of a whole number can be one; this spares the division.
+        const double off = hundredfold - double(whole);
+        if (off < 1e-6 && off > -1e-6 && whole >= kRkIntegerMin && whole <= kRkIntegerMax && double(whole) / 100.0 == value) {
+            rk = (std::uint32_t(whole) << 2) | kRkInteger | kRkDividedBy100;
+            return true;
+        }
+    }
+    const std::uint64_t hundredfoldBits = Bits(hundredfold);
+    if ((hundredfoldBits & kRkLostBits) == 0 && (hundredfoldBits & kExponentBits) != kExponentBits
+        && hundredfold / 100.0 == value) {
+        rk = std::uint32_t(hundredfoldBits >> 32) | kRkDividedBy100;
+        return true;
+    }
+    return false;
 }
 
 bool IsCompressible(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -60,24 +61,22 @@ enum RecordId : std::uint16_t {
 constexpr std::size_t kMaxRecordData = 8224;
 constexpr std::size_t kHeaderSize = 4;
 
+// BIFF is little-endian, as the hosts we build for; the copies compile to single stores.
+static_assert(std::endian::native == std::endian::little);
+
 inline void Put16(std::uint8_t* at, std::uint16_t value)
 {
-    at[0] = std::uint8_t(value);
-    at[1] = std::uint8_t(value >> 8);
+    std::memcpy(at, &value, sizeof value);
 }
 
 inline void Put32(std::uint8_t* at, std::uint32_t value)
 {
-    Put16(at, std::uint16_t(value));
-    Put16(at + 2, std::uint16_t(value >> 16));
+    std::memcpy(at, &value, sizeof value);
 }
 
 inline void PutDouble(std::uint8_t* at, double value)
 {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    Put32(at, std::uint32_t(bits));
-    Put32(at + 4, std::uint32_t(bits >> 32));
+    std::memcpy(at, &value, sizeof value);
 }
 
 // RK is the 32-bit number form of RK and MULRK cells: a 30-bit integer or the top 30 bits of a

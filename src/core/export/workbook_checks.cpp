@@ -59,7 +59,7 @@ void VCellOrder::StartSheet()
     lastColumn_ = -1;
 }
 
-void VCellOrder::Check(int row, int column)
+void VCellOrder::Refuse(int row, int column) const
 {
     if (!hasSheet_)
         throw VError(QStringLiteral("A cell was written while no sheet was open."));
@@ -68,14 +68,11 @@ void VCellOrder::Check(int row, int column)
                          .arg(row + 1)
                          .arg(column + 1)
                          .arg(formatName_, Grouped(maxRows_), Grouped(maxColumns_)));
-    if (row < lastRow_ || (row == lastRow_ && column <= lastColumn_))
-        throw VError(QStringLiteral("Cell (row %1, column %2) came after cell (row %3, column %4); cells must come row by row.")
-                         .arg(row + 1)
-                         .arg(column + 1)
-                         .arg(lastRow_ + 1)
-                         .arg(lastColumn_ + 1));
-    lastRow_ = row;
-    lastColumn_ = column;
+    throw VError(QStringLiteral("Cell (row %1, column %2) came after cell (row %3, column %4); cells must come row by row.")
+                     .arg(row + 1)
+                     .arg(column + 1)
+                     .arg(lastRow_ + 1)
+                     .arg(lastColumn_ + 1));
 }
 
 void VCellOrder::CheckColumns(int firstColumn, int lastColumn) const

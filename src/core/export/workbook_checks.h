@@ -26,7 +26,15 @@ public:
     void StartSheet();
     void EndSheet() { hasSheet_ = false; }
     // Throws VError for a cell outside the sheet, one that comes out of order, or one with no sheet.
-    void Check(int row, int column);
+    void Check(int row, int column)
+    {
+        // Runs for every cell; unsigned comparisons catch negative places too.
+        if (unsigned(row) >= unsigned(maxRows_) || unsigned(column) >= unsigned(maxColumns_) || !hasSheet_
+            || row < lastRow_ || (row == lastRow_ && column <= lastColumn_))
+            Refuse(row, column);
+        lastRow_ = row;
+        lastColumn_ = column;
+    }
     void CheckColumns(int firstColumn, int lastColumn) const;
 
     bool HasSheet() const { return hasSheet_; }
@@ -35,6 +43,8 @@ public:
     int MaxColumns() const { return maxColumns_; }
 
 private:
+    [[noreturn]] void Refuse(int row, int column) const;
+
     int maxRows_;
     int maxColumns_;
     QString formatName_;

@@ -44,6 +44,6 @@ public:
     virtual void WriteNumber(int row, int column, double value, VCellStyle style = VCellStyle::Plain) = 0;
 
     // Writes the whole workbook to fileName (created or replaced). A workbook without sheets is
-    // still a valid file.
+    // still a valid file. Save ends the workbook: call it once.
     virtual void Save(const QString& fileName) = 0;
 };

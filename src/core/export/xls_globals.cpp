@@ -134,9 +134,15 @@ void AddWindow1(VRecordBuffer& out, bool hasSheets)
 }
 
 // SST with its CONTINUE records, then EXTSST, the index readers use to find a string fast.
-void AddSharedStrings(VRecordBuffer& out, const VSharedStrings& strings)
+// filler: a text no cell refers to, stored last.
+void AddSharedStrings(VRecordBuffer& out, const VSharedStrings& strings, const QString& filler)
 {
-    const std::vector<QString>& unique = strings.Unique();
+    std::vector<QString> withFiller;
+    if (!filler.isEmpty()) {
+        withFiller = strings.Unique();
+        withFiller.push_back(filler);
+    }
+    const std::vector<QString>& unique = filler.isEmpty() ? strings.Unique() : withFiller;
     // At most 128 index entries, as the usual writers keep it.
     const std::size_t perBucket = std::max<std::size_t>(8, (unique.size() + 127) / 128);
     struct Bucket {
@@ -213,7 +219,9 @@ std::uint16_t XlsXfIndex(VCellStyle style)
     return kXfDefaultCell;
 }
 
-std::vector<std::uint8_t> BuildXlsGlobals(const std::vector<VXlsSheetEntry>& sheets, const VSharedStrings& strings)
+namespace {
+
+std::vector<std::uint8_t> Build(const std::vector<VXlsSheetEntry>& sheets, const VSharedStrings& strings, const QString& filler)
 {
     VRecordBuffer out;
     AddBof(out, kBofGlobals);
@@ -265,7 +273,7 @@ std::vector<std::uint8_t> BuildXlsGlobals(const std::vector<VXlsSheetEntry>& she
         out.End();
     }
 
-    AddSharedStrings(out, strings);
+    AddSharedStrings(out, strings, filler);
     out.Begin(kEof);
     out.End();
 
@@ -274,4 +282,24 @@ std::vector<std::uint8_t> BuildXlsGlobals(const std::vector<VXlsSheetEntry>& she
     for (std::size_t i = 0; i < sheets.size(); ++i)
         Put32(bytes.data() + positionFields[i], std::uint32_t(bytes.size() + sheets[i].offset));
     return std::move(bytes);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> BuildXlsGlobals(const std::vector<VXlsSheetEntry>& sheets, const VSharedStrings& strings,
+                                          std::size_t alignment)
+{
+    std::vector<std::uint8_t> globals = Build(sheets, strings, QString());
+    // A text adds its length plus a 3-byte count and option byte, more when the table gets
+    // another record or index entry; each pass closes the remaining gap.
+    constexpr std::size_t kTextOverhead = 3;
+    std::size_t fillerLength = 0;
+    for (int pass = 0; pass < 16 && globals.size() % alignment != 0; ++pass) {
+        std::size_t gap = alignment - globals.size() % alignment;
+        if (fillerLength == 0 && gap <= kTextOverhead)
+            gap += alignment;
+        fillerLength += fillerLength == 0 ? gap - kTextOverhead : gap;
+        globals = Build(sheets, strings, QString(qsizetype(fillerLength), QLatin1Char(' ')));
+    }
+    return globals;
 }

@@ -31,5 +31,7 @@ struct VXlsSheetEntry {
 // The XF record a cell of that style refers to.
 std::uint16_t XlsXfIndex(VCellStyle style);
 
-// The whole globals substream; the sheets follow it directly in the stream.
-std::vector<std::uint8_t> BuildXlsGlobals(const std::vector<VXlsSheetEntry>& sheets, const VSharedStrings& strings);
+// The whole globals substream; the sheets follow it directly in the stream. Its size is made a
+// multiple of alignment with an unused shared string.
+std::vector<std::uint8_t> BuildXlsGlobals(const std::vector<VXlsSheetEntry>& sheets, const VSharedStrings& strings,
+                                          std::size_t alignment);

@@ -1,20 +1,13 @@
 #include "xls_workbook_writer.h"
 
 #include "biff_records.h"
+#include "compound_file.h"
 #include "config/folders.h"
-#include "gsf_support.h"
 #include "model/errors.h"
 
 #include <QSaveFile>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
-#include <unistd.h>
 
 using namespace biff;
 
@@ -26,11 +19,10 @@ constexpr int kMaxCharacters = 255;
 // Sheet positions in BOUNDSHEET are 32-bit, and a version 3 compound file holds streams of up
 // to 2 GiB.
 constexpr std::uint64_t kMaxStreamSize = 0x7FFFFFFF;
-// Shorter streams would go to the compound file's small-block area; the usual writers pad the
-// workbook stream up to this size, and readers expect it there.
+// Shorter streams would go to the compound file's small-block area, which the compound file
+// then needs; the usual writers pad the workbook stream up to this size instead.
 constexpr std::uint64_t kMinStreamSize = 4096;
 constexpr std::uint8_t kErrorNum = 0x24;
-constexpr std::uint16_t kXfDefaultCell = 15;
 
 } // namespace
 
@@ -38,16 +30,24 @@ VXlsWorkbookWriter::VXlsWorkbookWriter()
     : order_(MaxRows(), MaxColumns(), QStringLiteral(".xls")), spool_(VSystemFolders::Instance().GetTempFolder()),
       widths_(std::size_t(MaxColumns()), kUnsetWidth)
 {
+    for (const VCellStyle style :
+         {VCellStyle::Plain, VCellStyle::Heading, VCellStyle::HeadingWrapped, VCellStyle::Number, VCellStyle::DateTime})
+        xfOfStyle_.at(std::size_t(style)) = XlsXfIndex(style);
+    // The compound file's header, filled in by Save; the sheets follow it sector by sector.
+    const std::vector<std::uint8_t> header(cfb::kHeaderSize);
+    spool_.Append(header.data(), header.size());
 }
 
 void VXlsWorkbookWriter::AddSheet(const QString& name)
 {
+    if (saved_)
+        throw VError(QStringLiteral("The .xls workbook was saved already."));
     QStringList names;
     for (const VXlsSheetEntry& sheet : sheets_)
         names << sheet.name;
     CheckSheetName(name, names);
     FinishSheet();
-    sheets_.push_back({name, spool_.Size()});
+    sheets_.push_back({name, spool_.Size() - cfb::kHeaderSize});
     sheetOpen_ = true;
     cellsStarted_ = false;
     defaultWidth_ = 8;
@@ -101,7 +101,7 @@ void VXlsWorkbookWriter::StartCells()
             out.Add16(std::uint16_t(first));
             out.Add16(std::uint16_t(last));
             out.Add16(std::uint16_t(widths_[std::size_t(first)]));
-            out.Add16(kXfDefaultCell);
+            out.Add16(xfOfStyle_[std::size_t(VCellStyle::Plain)]);
             out.Add16(0); // visible, no outline
             out.Add16(0);
             out.End();
@@ -144,14 +144,14 @@ void VXlsWorkbookWriter::WriteString(int row, int column, const QString& text, V
     Put16(at + 2, 10);
     Put16(at + 4, std::uint16_t(row));
     Put16(at + 6, std::uint16_t(column));
-    Put16(at + 8, XlsXfIndex(style));
+    Put16(at + 8, xfOfStyle_[std::size_t(style)]);
     Put32(at + 10, index);
 }
 
 void VXlsWorkbookWriter::WriteNumber(int row, int column, double value, VCellStyle style)
 {
     NoteCell(row, column);
-    const std::uint16_t xf = XlsXfIndex(style);
+    const std::uint16_t xf = xfOfStyle_[std::size_t(style)];
     std::uint32_t rk;
     if (EncodeRk(value, rk)) {
         if (runCount_ > 0 && (row != runRow_ || column != runFirstColumn_ + runCount_))
@@ -245,59 +245,55 @@ void VXlsWorkbookWriter::FinishSheet()
     order_.EndSheet();
 }
 
+void VXlsWorkbookWriter::AppendGlobalsAndTables()
+{
+    const std::vector<std::uint8_t> globals = BuildXlsGlobals(sheets_, strings_, cfb::kSectorSize);
+    if (globals.size() % cfb::kSectorSize != 0)
+        throw VError(QStringLiteral("The .xls workbook globals could not be laid out."));
+    std::uint64_t streamSize = globals.size() + spool_.Size() - cfb::kHeaderSize;
+    if (streamSize < kMinStreamSize) {
+        const std::vector<std::uint8_t> zeros(kMinStreamSize - streamSize);
+        spool_.Append(zeros.data(), zeros.size());
+        streamSize = kMinStreamSize;
+    }
+    if (streamSize > kMaxStreamSize)
+        throw VError(QStringLiteral("The workbook is too large for the .xls format, which holds at most 2 GB."));
+    if (const std::size_t partial = (spool_.Size() - cfb::kHeaderSize) % cfb::kSectorSize) {
+        const std::vector<std::uint8_t> zeros(cfb::kSectorSize - partial);
+        spool_.Append(zeros.data(), zeros.size());
+    }
+    const auto dataSectors = std::uint32_t((spool_.Size() - cfb::kHeaderSize) / cfb::kSectorSize);
+    const cfb::VCompoundFileEnd end = cfb::FinishCompoundFile(dataSectors, globals.size(), streamSize);
+    spool_.Append(globals.data(), globals.size());
+    spool_.Append(end.tail.data(), end.tail.size());
+    spool_.Overwrite(0, end.header.data(), end.header.size());
+}
+
 void VXlsWorkbookWriter::Save(const QString& fileName)
 {
-    FinishSheet();
-    const std::vector<std::uint8_t> globals = BuildXlsGlobals(sheets_, strings_);
-    const std::uint64_t size = globals.size() + spool_.Size();
-    if (size > kMaxStreamSize)
-        throw VError(QStringLiteral("The workbook is too large for the .xls format, which holds at most 2 GB."));
-    const std::size_t padding = std::size_t(size < kMinStreamSize ? kMinStreamSize - size : 0);
+    if (saved_)
+        throw VError(QStringLiteral("The .xls workbook was saved already."));
+    saved_ = true;
+    try {
+        FinishSheet();
+        AppendGlobalsAndTables();
+        spool_.Sync();
+    } catch (const VError& error) {
+        // The temporary file could not take the rest.
+        ThrowWriteFailed(fileName, error.Message());
+    }
 
+    // A big workbook is already a whole file in the temporary folder; on the same file system
+    // it is renamed into place rather than copied.
+    if (spool_.InFile() && spool_.MoveTo(fileName))
+        return;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         ThrowWriteFailed(fileName, file.errorString());
-    WriteCompoundFile(file.handle(), fileName, globals, padding);
+    spool_.ReadAll([&](const std::uint8_t* data, std::size_t size) {
+        if (file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
+            ThrowWriteFailed(fileName, file.errorString());
+    });
     if (!file.commit())
         ThrowWriteFailed(fileName, file.errorString());
-}
-
-void VXlsWorkbookWriter::WriteCompoundFile(int fileHandle, const QString& fileName, const std::vector<std::uint8_t>& globals,
-                                           std::size_t padding)
-{
-    EnsureGsfReady();
-
-    // libgsf writes through stdio; the save file keeps its own descriptor for commit.
-    const int handle = ::dup(fileHandle);
-    FILE* stream = handle >= 0 ? ::fdopen(handle, "wb") : nullptr;
-    if (!stream) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        if (handle >= 0)
-            ::close(handle);
-        ThrowWriteFailed(fileName, reason);
-    }
-    const QByteArray name = fileName.toLocal8Bit();
-    const VGsfPtr<GsfOutput> sink(gsf_output_stdio_new_FILE(name.constData(), stream, FALSE));
-    const VGsfPtr<GsfOutfile> container(gsf_outfile_msole_new(sink.get()));
-    const VGsfPtr<GsfOutput> book(gsf_outfile_new_child(container.get(), "Workbook", FALSE));
-
-    bool written = gsf_output_write(book.get(), globals.size(), globals.data());
-    spool_.ReadAll([&](const std::uint8_t* data, std::size_t size) {
-        written = written && gsf_output_write(book.get(), size, data);
-    });
-    if (padding > 0) {
-        const std::vector<std::uint8_t> zeros(padding);
-        written = written && gsf_output_write(book.get(), zeros.size(), zeros.data());
-    }
-    written = gsf_output_close(book.get()) && written;
-    // Closing the container closes the sink, and with it the stream.
-    written = gsf_output_close(GSF_OUTPUT(container.get())) && written;
-    // The container does not pass on the sink's failed writes; the sink keeps the error.
-    const GError* error = gsf_output_error(sink.get());
-    if (!error)
-        error = gsf_output_error(GSF_OUTPUT(container.get()));
-    if (error)
-        ThrowWriteFailed(fileName, QString::fromUtf8(error->message));
-    if (!written)
-        ThrowWriteFailed(fileName, QStringLiteral("the compound file could not be completed."));
 }

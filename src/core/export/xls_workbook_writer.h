@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-// BIFF8 workbook in an OLE2 compound file. The globals (with the shared strings and every sheet's
-// position) come first in the stream but are known only at the end, so the sheets are spooled as
-// they come and the stream is assembled in Save.
+// BIFF8 workbook in an OLE2 compound file. The sheets are laid out in the file's sectors as
+// they come (in memory while small, then in a temporary file); Save appends the globals, which
+// the stream puts first, and the compound file's tables (see compound_file.h). Save works once.
 class VXlsWorkbookWriter final : public VWorkbookWriter {
 public:
     VXlsWorkbookWriter();
@@ -31,16 +31,17 @@ private:
     void StartCells();
     void FinishSheet();
     void FlushRkRun();
+    void AppendGlobalsAndTables();
     // Checks the cell's place, starts the cells when it is the first, and widens the used range.
     void NoteCell(int row, int column);
-    void WriteCompoundFile(int fileHandle, const QString& fileName, const std::vector<std::uint8_t>& globals,
-                           std::size_t padding);
 
+    std::array<std::uint16_t, 5> xfOfStyle_{};
     VCellOrder order_;
     VSpoolFile spool_;
     VSharedStrings strings_;
     std::vector<VXlsSheetEntry> sheets_;
 
+    bool saved_ = false;
     // The sheet being written.
     bool sheetOpen_ = false;
     bool cellsStarted_ = false;

@@ -1,6 +1,5 @@
 #include "xlsx_package_check.h"
 
-#include "gsf_support.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -8,8 +7,21 @@
 #include <gsf/gsf-infile-zip.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-utils.h>
+#include <memory>
+#include <mutex>
 
 namespace {
+
+struct GObjectUnref {
+    void operator()(gpointer object) const
+    {
+        if (object)
+            g_object_unref(object);
+    }
+};
+template <typename T>
+using VGsfPtr = std::unique_ptr<T, GObjectUnref>;
 
 constexpr gsf_off_t kReadPiece = 1 << 20;
 constexpr qsizetype kHeadSize = 512;
@@ -73,7 +85,8 @@ QString CheckEntries(GsfInfile* folder, const QString& path)
 
 QString FindIncompleteXlsxPart(const QString& file)
 {
-    EnsureGsfReady();
+    static std::once_flag gsfReady;
+    std::call_once(gsfReady, [] { gsf_init(); });
     GError* error = nullptr;
     const VGsfPtr<GsfInput> input(gsf_input_stdio_new(QFile::encodeName(file).constData(), &error));
     VGsfPtr<GsfInfile> package;
