@@ -29,6 +29,38 @@ void VValues::Reserve(int count)
         values_.reserve(std::size_t(count));
 }
 
+double* VValues::AppendZeros(std::size_t count)
+{
+    const std::size_t start = values_.size();
+    values_.resize(start + count);
+    return reinterpret_cast<double*>(values_.data()) + start;
+}
+
+void VValues::Truncate(std::size_t count)
+{
+    if (count < values_.size())
+        values_.resize(count);
+}
+
+void VValues::RecomputeExtremes()
+{
+    minIndex_ = maxIndex_ = -1;
+    if (values_.empty())
+        return;
+    const double* data = Data();
+    std::size_t low = 0;
+    std::size_t high = 0;
+    // Strict comparisons keep the first of equal extremes, as Append does.
+    for (std::size_t i = 1; i < values_.size(); ++i) {
+        if (data[i] < data[low])
+            low = i;
+        if (data[i] > data[high])
+            high = i;
+    }
+    minIndex_ = std::ptrdiff_t(low);
+    maxIndex_ = std::ptrdiff_t(high);
+}
+
 const VValue& VValues::Item(int index) const
 {
     if (index < 0 || index >= Count())

@@ -41,6 +41,13 @@ public:
     bool AddSamples(const float* samples, int count);
     void Reserve(int count);
 
+    // Bulk filling for importers that write many samples at known places, from several threads:
+    // grows the series by `count` zero samples and returns where they start. The caller writes
+    // them (never NaN), may cut the series back with Truncate, and ends with RecomputeExtremes.
+    double* AppendZeros(std::size_t count);
+    void Truncate(std::size_t count);
+    void RecomputeExtremes();
+
     const VValue& Item(int index) const;
     const VValue* Minimum() const { return minIndex_ < 0 ? nullptr : &values_[std::size_t(minIndex_)]; }
     const VValue* Maximum() const { return maxIndex_ < 0 ? nullptr : &values_[std::size_t(maxIndex_)]; }

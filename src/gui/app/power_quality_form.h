@@ -33,8 +33,14 @@ public:
     const VPowerQuality* GetPowerQuality() const { return recording_.get(); }
     void FillView();
     int GetFilterMask() const;
-    // Columns the import skipped, shown once in a warning box.
+    // What the import went past: one "Error" box per unknown CSV heading, its text the heading,
+    // then one box with any other remarks.
     void ShowImportDiagnostics(const std::vector<VImportDiagnostic>& diagnostics);
+    struct MessageBoxText {
+        QString caption;
+        QString text;
+    };
+    static std::vector<MessageBoxText> ImportDiagnosticBoxes(const std::vector<VImportDiagnostic>& diagnostics);
 
     enum Page { kSummary = 0, kParameters, kEvents, kMeasurements, kTrends };
     bool IsPageVisible(Page page) const;
