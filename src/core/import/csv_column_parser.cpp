@@ -2,10 +2,13 @@
 
 #include "csv_text.h"
 
-#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -26,6 +29,12 @@ inline std::uint64_t BytesEqual(std::uint64_t word, unsigned char c)
     return ZeroBytes(word ^ (kOnes * c));
 }
 
+// The number of bytes marked by ZeroBytes (without relying on a popcount instruction).
+inline int MarkedBytes(std::uint64_t marks)
+{
+    return int(((marks >> 7) * kOnes) >> 56);
+}
+
 // Counts the line ends of [p, end) eight bytes at a time: every LF, and every CR that no LF
 // follows. Notes NUL bytes and bytes above ASCII on the way.
 struct Counter {
@@ -38,11 +47,42 @@ struct Counter {
     void Bytes(const char* base, const char* p, const char* end, const char* rangeEnd)
     {
         std::uint64_t highBits = 0;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time: LF matches are summed per byte lane and folded in before a
+        // lane can overflow; CR and NUL are rare and looked at one by one.
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i zero = _mm_setzero_si128();
+        __m128i seen = zero;
+        __m128i lanes = zero;
+        int inLanes = 0;
+        const auto fold = [&] {
+            const __m128i sums = _mm_sad_epu8(lanes, zero);
+            lineEnds += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+            lanes = zero;
+            inLanes = 0;
+        };
+        for (; p + 16 <= end; p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            seen = _mm_or_si128(seen, bytes);
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, lf));
+            if (++inLanes == 255)
+                fold();
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, zero)))) {
+                CarriageReturns(p, p + 16, rangeEnd);
+                if (nulOffset < 0)
+                    Nul(base, p, p + 16);
+            }
+        }
+        fold();
+        if (_mm_movemask_epi8(seen))
+            highBits = kOnes * 0x80;
+#endif
         for (; p + 8 <= end; p += 8) {
             std::uint64_t word;
             std::memcpy(&word, p, 8);
             highBits |= word;
-            lineEnds += std::popcount(BytesEqual(word, '\n'));
+            lineEnds += MarkedBytes(BytesEqual(word, '\n'));
             if (BytesEqual(word, '\r'))
                 CarriageReturns(p, p + 8, rangeEnd);
             if (nulOffset < 0 && ZeroBytes(word))
@@ -80,6 +120,83 @@ struct Counter {
     }
 };
 
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t kDigitScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// How many of the word's bytes, from its first (lowest) one, are ASCII digits.
+inline int LeadingDigits(std::uint64_t word)
+{
+    const std::uint64_t x = word ^ (kOnes * '0'); // digits become 0 to 9
+    const std::uint64_t nonDigit = (((x & kLow7) + kOnes * (0x80 - 10)) | x) & (kOnes * 0x80);
+    return nonDigit ? __builtin_ctzll(nonDigit) >> 3 : 8;
+}
+
+// The value of the word's first `count` (1 to 8) bytes read as decimal digits: they are moved
+// to the end of the word so that zeros lead, then summed in three multiplications.
+inline std::uint64_t DigitsValue(std::uint64_t word, int count)
+{
+    std::uint64_t x = (word ^ (kOnes * '0')) << (8 * (8 - count));
+    x = x * 10 + (x >> 8);
+    constexpr std::uint64_t mask = 0x000000FF000000FFull;
+    constexpr std::uint64_t mul1 = 0x000F424000000064ull; // 100 + (1000000 << 32)
+    constexpr std::uint64_t mul2 = 0x0000271000000001ull; // 1 + (10000 << 32)
+    return std::uint32_t((((x & mask) * mul1) + (((x >> 16) & mask) * mul2)) >> 32);
+}
+
+// Appends the run of digits at s to `mantissa`, eight at a time where the text allows;
+// returns how many there were. Wraps silently past 19 digits, which the caller refuses.
+inline std::ptrdiff_t ReadDigits(const char*& s, const char* e, std::uint64_t& mantissa)
+{
+    std::ptrdiff_t total = 0;
+    while (e - s >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s, 8);
+        const int count = LeadingDigits(word);
+        if (count > 0)
+            mantissa = mantissa * kDigitScale[count] + DigitsValue(word, count);
+        s += count;
+        total += count;
+        if (count < 8 || total > 19)
+            return total;
+    }
+    while (s < e && unsigned(*s - '0') < 10u) {
+        mantissa = mantissa * 10 + unsigned(*s++ - '0');
+        ++total;
+    }
+    return total;
+}
+
+// The common form of the analyzer's numbers, "-ddd.ddd" with few digits, at several times the
+// speed of the general conversion and with the same, correctly rounded result: a mantissa below
+// 2^53 and a power of ten up to 1e22 are exact doubles, and one IEEE division of the two rounds
+// correctly. Gives the two; the caller divides them later, many at a time, so that the slow
+// divisions overlap. Returns false, moving nothing, for anything else (exponents, long
+// mantissas, no digits).
+inline bool ParseShortDecimal(const char*& p, const char* e, double& numerator, double& divisor)
+{
+    const char* s = p;
+    const bool negative = s < e && *s == '-';
+    if (negative)
+        ++s;
+    std::uint64_t mantissa = 0;
+    std::ptrdiff_t count = ReadDigits(s, e, mantissa);
+    std::ptrdiff_t decimals = 0;
+    if (s < e && *s == '.') {
+        ++s;
+        decimals = ReadDigits(s, e, mantissa);
+        count += decimals;
+    }
+    if (count == 0 || count > 19 || decimals > 22 || mantissa > (std::uint64_t(1) << 53))
+        return false;
+    if (s < e && (*s == 'e' || *s == 'E'))
+        return false;
+    numerator = negative ? -double(mantissa) : double(mantissa);
+    divisor = kPowersOfTen[decimals];
+    p = s;
+    return true;
+}
+
 // A number as the analyzer writes it, with "." as the decimal point whatever the locale:
 // blanks around it are ignored and a leading '+' is allowed.
 bool ParseNumber(const char* s, const char* e, double& value)
@@ -97,6 +214,78 @@ bool ParseNumber(const char* s, const char* e, double& value)
         return false;
     const auto [end, error] = std::from_chars(s, e, value);
     return error == std::errc() && end == e;
+}
+
+// The same for a number of at most eight characters after its sign, read in one load of eight
+// bytes (which may reach past the line, never past `readableEnd`): the dot is cut out of the
+// word and the digits summed as one integer. Moves `q` to the end of the field only when the
+// field ends there, at a comma or the line's end.
+inline bool ParseWordDecimal(const char*& q, const char* e, const char* readableEnd, double& numerator,
+                             double& divisor)
+{
+    const bool negative = *q == '-';
+    const char* s = q + (negative ? 1 : 0);
+    if (readableEnd - s < 8)
+        return false;
+    std::uint64_t word;
+    std::memcpy(&word, s, 8);
+    const std::uint64_t x = word ^ (kOnes * '0');
+    const std::uint64_t nonDigit = (((x & kLow7) + kOnes * (0x80 - 10)) | x) & (kOnes * 0x80);
+    const std::uint64_t dots = BytesEqual(word, '.');
+    const std::uint64_t stops = nonDigit & ~dots;
+    if (!stops)
+        return false;
+    const int length = __builtin_ctzll(stops) >> 3;
+    // The line's end is never a digit or a dot, so the number cannot run past it.
+    const char* end = s + length;
+    if (end != e && *end != ',')
+        return false;
+    // Bytes below a marked byte: (its mark >> 7) - 1.
+    const std::uint64_t dotsIn = dots & (((stops & (0 - stops)) >> 7) - 1);
+    if (dotsIn & (dotsIn - 1))
+        return false; // two dots
+    const std::uint64_t before = ((dotsIn & (0 - dotsIn)) >> 7) - 1; // all bytes when no dot
+    word = (word & before) | ((word >> 8) & ~before);
+    const int digits = length - (dotsIn ? 1 : 0);
+    if (digits == 0)
+        return false;
+    const int decimals = dotsIn ? length - 1 - (__builtin_ctzll(dotsIn) >> 3) : 0;
+    const std::uint64_t mantissa = DigitsValue(word, digits);
+    numerator = negative ? -double(mantissa) : double(mantissa);
+    divisor = kPowersOfTen[decimals];
+    q = end;
+    return true;
+}
+
+// Any other field of a number column: exponents, long mantissas, quotes, blanks, or no number
+// at all (then the first such field of the line is kept in `error`, and 0 returned). Moves `q`
+// to the end of the field. Kept out of line, so the common path stays small.
+[[gnu::noinline]] double ParseOtherNumber(const char*& q, const char* e, qint64 line, int field, std::string& quoted,
+                                          std::optional<VCsvFieldError>& error)
+{
+    double value = 0.0;
+    if (const auto [general, failure] = std::from_chars(q, e, value);
+        failure == std::errc() && (general == e || *general == ',')) {
+        q = general;
+    } else if (*q == '"') {
+        quoted.clear();
+        q = ReadQuotedCsvField(q, e, quoted);
+        if (!ParseNumber(quoted.data(), quoted.data() + quoted.size(), value)) {
+            if (!error)
+                error = VCsvFieldError{line, field, quoted};
+            value = 0.0;
+        }
+    } else {
+        const char* start = q;
+        const auto* comma = static_cast<const char*>(std::memchr(q, ',', std::size_t(e - q)));
+        q = comma ? comma : e;
+        if (!ParseNumber(start, q, value)) {
+            if (!error)
+                error = VCsvFieldError{line, field, std::string(start, q)};
+            value = 0.0;
+        }
+    }
+    return value != value ? 0.0 : value; // NaN never enters a series
 }
 
 int CountFields(const char* begin, const char* end)
@@ -154,6 +343,14 @@ void ParseCsvRange(const char* begin, const char* end, qint64 firstLine, qint64 
     const VCsvColumn* columns = layout.columns.data();
     std::string quoted;
     std::string label;
+    // A line's numbers wait here until the line proves to have the right width.
+    std::vector<double> numerators(std::size_t(fieldCount), 0.0);
+    std::vector<double> divisors(std::size_t(fieldCount), 1.0);
+    std::vector<int> readFields;
+    result.extremes.assign(std::size_t(fieldCount), VCsvExtremes{});
+    for (int field = 1; field < fieldCount; ++field)
+        if (columns[field].values)
+            readFields.push_back(field);
     qint64 line = firstLine;
     qint64 row = 0;
     const char* nextHook = end - begin > kBlock ? begin + kBlock : end;
@@ -200,28 +397,17 @@ void ParseCsvRange(const char* begin, const char* end, qint64 firstLine, qint64 
                         q = comma ? comma : e;
                         labelEnd = q;
                     }
-                } else if (double* values = columns[field].values) {
-                    double value = 0.0;
-                    const auto [stop, error] = std::from_chars(q, e, value);
-                    if (error == std::errc() && (stop == e || *stop == ',')) {
+                } else if (columns[field].values) {
+                    const char* stop = q;
+                    double& numerator = numerators[std::size_t(field)];
+                    double& divisor = divisors[std::size_t(field)];
+                    if (ParseWordDecimal(q, e, layout.readableEnd, numerator, divisor)) {
+                    } else if (ParseShortDecimal(stop, e, numerator, divisor) && (stop == e || *stop == ',')) {
                         q = stop;
                     } else {
-                        const char* start = q;
-                        if (*q == '"') {
-                            quoted.clear();
-                            q = ReadQuotedCsvField(q, e, quoted);
-                            if (!ParseNumber(quoted.data(), quoted.data() + quoted.size(), value) && !fieldError)
-                                fieldError = VCsvFieldError{line, field, quoted};
-                        } else {
-                            const auto* comma = static_cast<const char*>(std::memchr(q, ',', std::size_t(e - q)));
-                            q = comma ? comma : e;
-                            if (!ParseNumber(start, q, value) && !fieldError)
-                                fieldError = VCsvFieldError{line, field, std::string(start, q)};
-                        }
+                        numerator = ParseOtherNumber(q, e, line, field, quoted, fieldError);
+                        divisor = 1.0;
                     }
-                    if (value != value) // NaN never enters a series
-                        value = 0.0;
-                    values[rowOffset + row] = value * columns[field].scale;
                 } else if (*q == '"') {
                     quoted.clear();
                     q = ReadQuotedCsvField(q, e, quoted);
@@ -271,6 +457,20 @@ void ParseCsvRange(const char* begin, const char* end, qint64 firstLine, qint64 
                 result.labels.Append(label.data(), label.size());
             } else {
                 result.labels.Append(labelBegin, std::size_t(labelEnd - labelBegin));
+            }
+            for (const int field : readFields) {
+                const VCsvColumn& column = columns[field];
+                const double value = numerators[std::size_t(field)] / divisors[std::size_t(field)] * column.scale;
+                column.values[rowOffset + row] = value;
+                VCsvExtremes& extremes = result.extremes[std::size_t(field)];
+                if (row == 0 || value < extremes.low) {
+                    extremes.low = value;
+                    extremes.lowRow = row;
+                }
+                if (row == 0 || value > extremes.high) {
+                    extremes.high = value;
+                    extremes.highRow = row;
+                }
             }
             ++row;
         }

@@ -39,6 +39,7 @@ struct VCsvLayout {
     std::vector<VCsvColumn> columns;  // one per field; field 0 is the time text
     bool cp1252 = false;              // the text is Windows-1252, else UTF-8
     bool loneCr = false;              // lines may end at a bare CR
+    const char* readableEnd = nullptr; // the end of the text's memory: a parser may read up to it
 };
 
 // A field that should hold a number and does not.
@@ -48,12 +49,21 @@ struct VCsvFieldError {
     std::string text;  // the field's text as in the file
 };
 
+// The first smallest and largest value of a column among the rows of a range (rows -1: none).
+struct VCsvExtremes {
+    double low = 0.0;
+    double high = 0.0;
+    qint64 lowRow = -1;
+    qint64 highRow = -1;
+};
+
 struct VCsvRangeResult {
     qint64 rows = 0;               // lines kept
     qint64 droppedLines = 0;       // non-empty lines with another number of fields
     qint64 firstDroppedLine = 0;   // 1-based line number, 0 when none
     int firstDroppedFields = 0;
     VTimeLabels labels;            // field 0 of each kept line, as UTF-8
+    std::vector<VCsvExtremes> extremes; // one per field, for the read columns
     std::optional<VCsvFieldError> error; // parsing stopped at the first one
     bool stopped = false;          // the hook stopped it
 };

@@ -45,27 +45,27 @@ const char* ReadQuotedCsvField(const char* p, const char* end, std::string& out)
 // Splits one line's text (terminator and trailing comma already removed) into fields: the
 // separator is the comma only; blanks belong to the field; a field that starts with a quote runs
 // to its closing quote and whatever follows that quote starts the next field; a comma at the
-// very end gives a last empty field; an empty text gives no field. `emit(const char*, size)`
+// very end gives a last empty field; an empty text gives no field. `onField(const char*, size)`
 // is called once per field, with the field's text (unquoted).
-template <typename Emit>
-void SplitCsvFields(const char* p, const char* end, Emit&& emit)
+template <typename OnField>
+void SplitCsvFields(const char* p, const char* end, OnField&& onField)
 {
     std::string quoted;
     while (p < end) {
         if (*p == '"') {
             quoted.clear();
             p = ReadQuotedCsvField(p, end, quoted);
-            emit(quoted.data(), quoted.size());
+            onField(quoted.data(), quoted.size());
         } else {
             const char* comma = p;
             while (comma < end && *comma != ',')
                 ++comma;
-            emit(p, std::size_t(comma - p));
+            onField(p, std::size_t(comma - p));
             p = comma;
         }
         if (p < end && *p == ',') {
             if (p + 1 == end)
-                emit(p + 1, 0);
+                onField(p + 1, 0);
             ++p;
         }
     }

@@ -3,9 +3,11 @@
 #include "csv_column_parser.h"
 #include "csv_text.h"
 #include "file_buffer.h"
+#include "memory_hints.h"
 #include "model/errors.h"
 
 #include <QHash>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -59,6 +61,7 @@ struct Target {
     VValues* series = nullptr;
     double* values = nullptr;
     int columns = 0;
+    std::vector<int> fields; // the columns, in the order they fill the series
 };
 
 } // namespace
@@ -165,6 +168,7 @@ bool V_RT4410_CsvImporter::Load(const QString& fileName)
     layout.columns.resize(std::size_t(fieldCount));
     layout.cp1252 = cp1252;
     layout.loneCr = scans[0].loneCr || scans[1].loneCr;
+    layout.readableEnd = end;
     std::vector<Target> targets;
     QHash<const VValues*, int> targetOf;
     std::vector<std::pair<int, int>> placeOf(std::size_t(fieldCount), {-1, -1}); // (target, slot)
@@ -186,10 +190,11 @@ bool V_RT4410_CsvImporter::Load(const QString& fileName)
         int target = targetOf.value(series, -1);
         if (target < 0) {
             target = int(targets.size());
-            targets.push_back({series, nullptr, 0});
+            targets.push_back({series, nullptr, 0, {}});
             targetOf.insert(series, target);
         }
         placeOf[std::size_t(c)] = {target, targets[std::size_t(target)].columns++};
+        targets[std::size_t(target)].fields.push_back(c);
         layout.columns[std::size_t(c)].scale = entry->scale;
     }
     if (!known)
@@ -197,11 +202,20 @@ bool V_RT4410_CsvImporter::Load(const QString& fileName)
                                .arg(name)
                                .arg(fieldCount)
                                .arg(Shown(headings.front().toStdString(), false)));
-    for (Target& target : targets) {
+    for (const Target& target : targets)
         if (qint64(target.columns) * lines > qint64(INT_MAX))
             throw VFormatError(QStringLiteral("%1: %2 lines are more than a series can hold").arg(name).arg(lines));
-        target.values = target.series->AppendZeros(std::size_t(target.columns) * std::size_t(lines));
-    }
+    // Both threads take their share of the first touch of the series' memory.
+    RunInTwo(
+        [&](int part, const std::function<bool()>&) {
+            for (std::size_t t = std::size_t(part); t < targets.size(); t += 2) {
+                const std::size_t count = std::size_t(targets[t].columns) * std::size_t(lines);
+                targets[t].values = targets[t].series->AppendUnwritten(count);
+                PrefaultForWriting(targets[t].values, count * sizeof(double));
+            }
+            return true;
+        },
+        [] { return true; });
     for (int c = 1; c < fieldCount; ++c) {
         const auto [target, slot] = placeOf[std::size_t(c)];
         if (target >= 0)
@@ -213,6 +227,13 @@ bool V_RT4410_CsvImporter::Load(const QString& fileName)
     passWeight = 0.9;
     done[0] = done[1] = 0;
     std::array<VCsvRangeResult, 2> results;
+    // The time texts all have about the length of the first one.
+    const char* firstComma = dataBegin;
+    while (firstComma < end && *firstComma != ',' && *firstComma != '\n' && *firstComma != '\r')
+        ++firstComma;
+    for (std::size_t p = 0; p < 2; ++p)
+        results[p].labels.Reserve(int(std::min<qint64>(scans[p].lines, INT_MAX)),
+                                  std::size_t(firstComma - dataBegin) * std::size_t(scans[p].lines));
     const std::array<qint64, 2> firstLine = {2, 2 + scans[0].lines};
     const std::array<qint64, 2> rowOffset = {0, scans[0].lines};
     RunInTwo(
@@ -274,13 +295,31 @@ bool V_RT4410_CsvImporter::Load(const QString& fileName)
             target.series->Truncate(std::size_t(target.columns) * std::size_t(rows));
         }
     }
-    RunInTwo(
-        [&](int part, const std::function<bool()>&) {
-            for (std::size_t t = std::size_t(part); t < targets.size(); t += 2)
-                targets[t].series->RecomputeExtremes();
-            return true;
-        },
-        [] { return true; });
+    // The first extremes of each series, from those each part noted per column: in sample
+    // order, strictly smaller or larger wins, as appending one by one would have chosen.
+    for (Target& target : targets) {
+        qint64 lowAt = -1;
+        qint64 highAt = -1;
+        double low = 0.0;
+        double high = 0.0;
+        for (int slot = 0; slot < target.columns; ++slot) {
+            for (std::size_t part = 0; part < 2; ++part) {
+                const VCsvExtremes& noted = results[part].extremes[std::size_t(target.fields[std::size_t(slot)])];
+                if (noted.lowRow < 0)
+                    continue;
+                const qint64 first = qint64(slot) * rows + (part == 0 ? 0 : rows0);
+                if (lowAt < 0 || noted.low < low) {
+                    low = noted.low;
+                    lowAt = first + noted.lowRow;
+                }
+                if (highAt < 0 || noted.high > high) {
+                    high = noted.high;
+                    highAt = first + noted.highRow;
+                }
+            }
+        }
+        target.series->SetExtremes(int(lowAt), int(highAt));
+    }
 
     VPowerQuality& recording = *Recording();
     recording.TimeLabels() = std::move(results[0].labels);

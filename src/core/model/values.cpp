@@ -29,7 +29,7 @@ void VValues::Reserve(int count)
         values_.reserve(std::size_t(count));
 }
 
-double* VValues::AppendZeros(std::size_t count)
+double* VValues::AppendUnwritten(std::size_t count)
 {
     const std::size_t start = values_.size();
     values_.resize(start + count);
@@ -42,23 +42,16 @@ void VValues::Truncate(std::size_t count)
         values_.resize(count);
 }
 
-void VValues::RecomputeExtremes()
+void VValues::SetExtremes(int minimumIndex, int maximumIndex)
 {
-    minIndex_ = maxIndex_ = -1;
-    if (values_.empty())
+    if (values_.empty()) {
+        minIndex_ = maxIndex_ = -1;
         return;
-    const double* data = Data();
-    std::size_t low = 0;
-    std::size_t high = 0;
-    // Strict comparisons keep the first of equal extremes, as Append does.
-    for (std::size_t i = 1; i < values_.size(); ++i) {
-        if (data[i] < data[low])
-            low = i;
-        if (data[i] > data[high])
-            high = i;
     }
-    minIndex_ = std::ptrdiff_t(low);
-    maxIndex_ = std::ptrdiff_t(high);
+    if (minimumIndex < 0 || minimumIndex >= Count() || maximumIndex < 0 || maximumIndex >= Count())
+        throw VRangeError(QStringLiteral("Values - Index out of bounds... :("));
+    minIndex_ = minimumIndex;
+    maxIndex_ = maximumIndex;
 }
 
 const VValue& VValues::Item(int index) const
