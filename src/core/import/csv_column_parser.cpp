@@ -217,16 +217,13 @@ bool ParseNumber(const char* s, const char* e, double& value)
 }
 
 // The same for a number of at most eight characters after its sign, read in one load of eight
-// bytes (which may reach past the line, never past `readableEnd`): the dot is cut out of the
-// word and the digits summed as one integer. Moves `q` to the end of the field only when the
-// field ends there, at a comma or the line's end.
-inline bool ParseWordDecimal(const char*& q, const char* e, const char* readableEnd, double& numerator,
-                             double& divisor)
+// bytes, which may reach up to 9 bytes past the line's text (the caller makes sure that memory
+// is there): the dot is cut out of the word and the digits summed as one integer. Moves `q` to
+// the end of the field only when the field ends there, at a comma or the line's end.
+inline bool ParseWordDecimal(const char*& q, const char* e, double& numerator, double& divisor)
 {
     const bool negative = *q == '-';
     const char* s = q + (negative ? 1 : 0);
-    if (readableEnd - s < 8)
-        return false;
     std::uint64_t word;
     std::memcpy(&word, s, 8);
     const std::uint64_t x = word ^ (kOnes * '0');
@@ -369,6 +366,7 @@ void ParseCsvRange(const char* begin, const char* end, qint64 firstLine, qint64 
             lineEnd = CsvLineEnd(p, end, &next);
         }
         const char* e = CsvLineTextEnd(p, lineEnd);
+        const bool roomy = layout.readableEnd - e >= 9; // room for eight-byte loads up to the line's end
         if (row >= maxRows)
             break; // cannot happen when the ranges were counted by ScanCsvRange
 
@@ -401,7 +399,7 @@ void ParseCsvRange(const char* begin, const char* end, qint64 firstLine, qint64 
                     const char* stop = q;
                     double& numerator = numerators[std::size_t(field)];
                     double& divisor = divisors[std::size_t(field)];
-                    if (ParseWordDecimal(q, e, layout.readableEnd, numerator, divisor)) {
+                    if (roomy && ParseWordDecimal(q, e, numerator, divisor)) {
                     } else if (ParseShortDecimal(stop, e, numerator, divisor) && (stop == e || *stop == ',')) {
                         q = stop;
                     } else {
@@ -463,11 +461,11 @@ void ParseCsvRange(const char* begin, const char* end, qint64 firstLine, qint64 
                 const double value = numerators[std::size_t(field)] / divisors[std::size_t(field)] * column.scale;
                 column.values[rowOffset + row] = value;
                 VCsvExtremes& extremes = result.extremes[std::size_t(field)];
-                if (row == 0 || value < extremes.low) {
+                if (value < extremes.low) {
                     extremes.low = value;
                     extremes.lowRow = row;
                 }
-                if (row == 0 || value > extremes.high) {
+                if (value > extremes.high) {
                     extremes.high = value;
                     extremes.highRow = row;
                 }
@@ -486,4 +484,13 @@ void ParseCsvRange(const char* begin, const char* end, qint64 firstLine, qint64 
         }
     }
     result.rows = row;
+    // Only a column of nothing but +inf (or -inf) leaves its low (high) unnoted: row 0 it is.
+    if (row > 0)
+        for (const int field : readFields) {
+            VCsvExtremes& extremes = result.extremes[std::size_t(field)];
+            if (extremes.lowRow < 0)
+                extremes.lowRow = 0;
+            if (extremes.highRow < 0)
+                extremes.highRow = 0;
+        }
 }

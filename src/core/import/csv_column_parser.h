@@ -8,6 +8,7 @@
 
 #include <QtGlobal>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,8 +52,8 @@ struct VCsvFieldError {
 
 // The first smallest and largest value of a column among the rows of a range (rows -1: none).
 struct VCsvExtremes {
-    double low = 0.0;
-    double high = 0.0;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
     qint64 lowRow = -1;
     qint64 highRow = -1;
 };
