@@ -202,9 +202,11 @@ bool V_RT4410_CsvImporter::Load(const QString& fileName)
                                .arg(name)
                                .arg(fieldCount)
                                .arg(Shown(headings.front().toStdString(), false)));
+    qint64 longest = lines; // the time texts, and the longest series
     for (const Target& target : targets)
-        if (qint64(target.columns) * lines > qint64(INT_MAX))
-            throw VFormatError(QStringLiteral("%1: %2 lines are more than a series can hold").arg(name).arg(lines));
+        longest = std::max(longest, qint64(target.columns) * lines);
+    if (longest > qint64(INT_MAX))
+        throw VFormatError(QStringLiteral("%1: %2 lines are more than a series can hold").arg(name).arg(lines));
     // Both threads take their share of the first touch of the series' memory.
     RunInTwo(
         [&](int part, const std::function<bool()>&) {
@@ -227,13 +229,14 @@ bool V_RT4410_CsvImporter::Load(const QString& fileName)
     passWeight = 0.9;
     done[0] = done[1] = 0;
     std::array<VCsvRangeResult, 2> results;
-    // The time texts all have about the length of the first one.
+    // The time texts all have about the length of the first one. The first part's list is
+    // made big enough to take the second part's texts after its own.
     const char* firstComma = dataBegin;
     while (firstComma < end && *firstComma != ',' && *firstComma != '\n' && *firstComma != '\r')
         ++firstComma;
-    for (std::size_t p = 0; p < 2; ++p)
-        results[p].labels.Reserve(int(std::min<qint64>(scans[p].lines, INT_MAX)),
-                                  std::size_t(firstComma - dataBegin) * std::size_t(scans[p].lines));
+    const auto labelLength = std::size_t(firstComma - dataBegin);
+    results[0].labels.Reserve(int(lines), labelLength * std::size_t(lines));
+    results[1].labels.Reserve(int(scans[1].lines), labelLength * std::size_t(scans[1].lines));
     const std::array<qint64, 2> firstLine = {2, 2 + scans[0].lines};
     const std::array<qint64, 2> rowOffset = {0, scans[0].lines};
     RunInTwo(
