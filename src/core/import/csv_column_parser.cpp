@@ -1,7 +1,9 @@
 #include "csv_column_parser.h"
 
 #include "csv_text.h"
+#include "memory_hints.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -351,6 +353,10 @@ void ParseCsvRange(const char* begin, const char* end, qint64 firstLine, qint64 
     qint64 line = firstLine;
     qint64 row = 0;
     const char* nextHook = end - begin > kBlock ? begin + kBlock : end;
+    // The rows' memory is mapped a stretch ahead, in one call per column rather than one page
+    // fault per page.
+    constexpr qint64 kRowsAhead = 16384;
+    qint64 mappedRows = 0;
 
     for (const char* p = begin; p < end; ++line) {
         // The line's extent; with no bare CR in the file an LF search is enough.
@@ -369,6 +375,12 @@ void ParseCsvRange(const char* begin, const char* end, qint64 firstLine, qint64 
         const bool roomy = layout.readableEnd - e >= 9; // room for eight-byte loads up to the line's end
         if (row >= maxRows)
             break; // cannot happen when the ranges were counted by ScanCsvRange
+        if (row >= mappedRows) {
+            const qint64 stretch = std::min(kRowsAhead, maxRows - row);
+            for (const int field : readFields)
+                PrefaultForWriting(columns[field].values + rowOffset + row, std::size_t(stretch) * sizeof(double));
+            mappedRows = row + stretch;
+        }
 
         // Field 0 is the time text; the other fields are numbers or columns not read.
         const char* labelBegin = p;

@@ -3,7 +3,6 @@
 #include "csv_column_parser.h"
 #include "csv_text.h"
 #include "file_buffer.h"
-#include "memory_hints.h"
 #include "model/errors.h"
 
 #include <QHash>
@@ -128,10 +127,12 @@ bool V_RT4410_CsvImporter::Load(const QString& fileName)
             return false;
         }
     };
-    // Each part gives back the pages of the mapped file it went through.
-    const auto hookFor = [&](int part, const std::function<bool()>& keepGoing) {
-        return [&, part, last = starts[std::size_t(part)]](const char* position) mutable {
-            if (!utf16)
+    // Progress, and with `release` the pages of the mapped file the part went through are given
+    // back. The first pass keeps them: the file is then all there is in memory, and the second
+    // pass finds them mapped.
+    const auto hookFor = [&](int part, const std::function<bool()>& keepGoing, bool release) {
+        return [&, part, release, last = starts[std::size_t(part)]](const char* position) mutable {
+            if (release && !utf16)
                 file.Release(last, position);
             last = position;
             done[std::size_t(part)] = position - starts[std::size_t(part)];
@@ -143,7 +144,8 @@ bool V_RT4410_CsvImporter::Load(const QString& fileName)
     std::array<VCsvScan, 2> scans;
     RunInTwo(
         [&](int part, const std::function<bool()>& keepGoing) {
-            scans[std::size_t(part)] = ScanCsvRange(starts[std::size_t(part)], ends[std::size_t(part)], hookFor(part, keepGoing));
+            scans[std::size_t(part)] =
+                ScanCsvRange(starts[std::size_t(part)], ends[std::size_t(part)], hookFor(part, keepGoing, false));
             return true;
         },
         poll);
@@ -207,17 +209,9 @@ bool V_RT4410_CsvImporter::Load(const QString& fileName)
         longest = std::max(longest, qint64(target.columns) * lines);
     if (longest > qint64(INT_MAX))
         throw VFormatError(QStringLiteral("%1: %2 lines are more than a series can hold").arg(name).arg(lines));
-    // Both threads take their share of the first touch of the series' memory.
-    RunInTwo(
-        [&](int part, const std::function<bool()>&) {
-            for (std::size_t t = std::size_t(part); t < targets.size(); t += 2) {
-                const std::size_t count = std::size_t(targets[t].columns) * std::size_t(lines);
-                targets[t].values = targets[t].series->AppendUnwritten(count);
-                PrefaultForWriting(targets[t].values, count * sizeof(double));
-            }
-            return true;
-        },
-        [] { return true; });
+    // Room only: the parse maps the memory as it goes, while it gives back the file's.
+    for (Target& target : targets)
+        target.values = target.series->AppendUnwritten(std::size_t(target.columns) * std::size_t(lines));
     for (int c = 1; c < fieldCount; ++c) {
         const auto [target, slot] = placeOf[std::size_t(c)];
         if (target >= 0)
@@ -243,7 +237,7 @@ bool V_RT4410_CsvImporter::Load(const QString& fileName)
         [&](int part, const std::function<bool()>& keepGoing) {
             const auto p = std::size_t(part);
             ParseCsvRange(starts[p], ends[p], firstLine[p], rowOffset[p], scans[p].lines, layout, results[p],
-                          hookFor(part, keepGoing));
+                          hookFor(part, keepGoing, true));
             return !results[p].error;
         },
         poll);
