@@ -26,18 +26,19 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cat "$file" >/dev/null # into the page cache
 
-# Appends "wall user+sys maxrss_kb" of one run of the command to the named list.
+# Appends "wall user+sys maxrss_kb" of one run of the command to the named list; its standard
+# output goes to the file named second.
 measure() {
-  local list=$1
-  shift
-  /usr/bin/time -f "%e %U %S %M" -o "$tmp/time" "$@" >"$tmp/out" 2>"$tmp/err"
+  local list=$1 out=$2
+  shift 2
+  /usr/bin/time -f "%e %U %S %M" -o "$tmp/time" "$@" >"$out" 2>"$tmp/err"
   awk '{printf "%s %.3f %s\n", $1, $2 + $3, $4}' "$tmp/time" >>"$tmp/$list"
 }
 
 for ((i = 0; i < runs; i++)); do
-  measure cat sh -c 'cat "$1" >/dev/null' sh "$file"
-  measure ours "$cli" info "$file"
-  measure pandas /usr/bin/python3 -c '
+  measure cat /dev/null cat "$file"
+  measure ours /dev/null "$cli" info "$file"
+  measure pandas "$tmp/out" /usr/bin/python3 -c '
 import sys, time, pandas
 start = time.perf_counter()
 frame = pandas.read_csv(sys.argv[1], engine="c")

@@ -287,6 +287,15 @@ inline bool ParseWordDecimal(const char*& q, const char* e, double& numerator, d
     return value != value ? 0.0 : value; // NaN never enters a series
 }
 
+// The comma that ends the unquoted field at p, or e. Fields are short: a plain loop costs less
+// than the library's wide search routine.
+inline const char* FieldEnd(const char* p, const char* e)
+{
+    while (p < e && *p != ',')
+        ++p;
+    return p;
+}
+
 int CountFields(const char* begin, const char* end)
 {
     int count = 0;
@@ -403,8 +412,7 @@ void ParseCsvRange(const char* begin, const char* end, qint64 firstLine, qint64 
                         labelQuoted = true;
                     } else {
                         labelBegin = q;
-                        const auto* comma = static_cast<const char*>(std::memchr(q, ',', std::size_t(e - q)));
-                        q = comma ? comma : e;
+                        q = FieldEnd(q, e);
                         labelEnd = q;
                     }
                 } else if (columns[field].values) {
@@ -422,8 +430,7 @@ void ParseCsvRange(const char* begin, const char* end, qint64 firstLine, qint64 
                     quoted.clear();
                     q = ReadQuotedCsvField(q, e, quoted);
                 } else {
-                    const auto* comma = static_cast<const char*>(std::memchr(q, ',', std::size_t(e - q)));
-                    q = comma ? comma : e;
+                    q = FieldEnd(q, e);
                 }
 
                 if (q >= e) {
