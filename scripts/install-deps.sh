@@ -11,7 +11,7 @@ build_pkgs=(
 )
 test_pkgs=(
   xvfb xauth
-  python3-numpy python3-pandas python3-xlrd
+  python3-numpy python3-pandas python3-xlrd time
   libreoffice-draw-nogui
 )
 

@@ -343,6 +343,8 @@ TEST_F(Rt4410Csv, ProgressAndCancel)
     V_RT4410_CsvImporter importer;
     importer.SetProgressCallback([](qint64, qint64) { return false; });
     EXPECT_THROW(importer.Load(path), VCancelled);
+    EXPECT_EQ(importer.Recording()->MeasurementCount(), 0); // nothing half-read stays
+    EXPECT_TRUE(importer.Recording()->TimeLabels().IsEmpty());
 }
 
 TEST_F(Rt4410Csv, DemoSamplesRoundTrip)

@@ -381,7 +381,8 @@ void ParseCsvRange(const char* begin, const char* end, qint64 firstLine, qint64 
             lineEnd = CsvLineEnd(p, end, &next);
         }
         const char* e = CsvLineTextEnd(p, lineEnd);
-        const bool roomy = layout.readableEnd - e >= 9; // room for eight-byte loads up to the line's end
+        // Room for eight-byte loads up to the line's end.
+        const bool roomy = layout.readableEnd != nullptr && layout.readableEnd - e >= 9;
         if (row >= maxRows)
             break; // cannot happen when the ranges were counted by ScanCsvRange
         if (row >= mappedRows) {

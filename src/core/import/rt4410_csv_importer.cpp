@@ -88,6 +88,17 @@ const CsvHeader_st* V_RT4410_CsvImporter::FindHeading(const QString& text)
 
 bool V_RT4410_CsvImporter::Load(const QString& fileName)
 {
+    try {
+        Read(fileName);
+    } catch (...) {
+        ResetRecording(); // nothing half-read stays behind, not even samples never written
+        throw;
+    }
+    return true;
+}
+
+void V_RT4410_CsvImporter::Read(const QString& fileName)
+{
     ResetRecording();
     const VFileBuffer file(fileName);
     const QString name = file.DisplayName();
@@ -331,5 +342,4 @@ bool V_RT4410_CsvImporter::Load(const QString& fileName)
     recording.SetModel(VAnalyzerModel::RT4410);
     recording.SetBinaryRecording(false);
     ReportProgress(total, total);
-    return true;
 }

@@ -22,4 +22,7 @@ public:
     // The table row for a heading, or nullptr. Also finds the headings with Φ when a file
     // without byte-order mark was read as Windows-1252 (Φ then reads as "Î¦").
     static const CsvHeader_st* FindHeading(const QString& text);
+
+private:
+    void Read(const QString& fileName);
 };
