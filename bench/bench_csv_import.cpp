@@ -59,7 +59,8 @@ void ParseRange(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * (end - data));
     state.SetItemsProcessed(state.iterations() * std::int64_t(kRows) * (fields - 1));
 }
-BENCHMARK(ParseRange)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+// read:1 parses every number, read:0 only walks the fields (the cost of columns not read).
+BENCHMARK(ParseRange)->ArgName("read")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void ScanRange(benchmark::State& state)
 {
