@@ -11,7 +11,7 @@ build_pkgs=(
 )
 test_pkgs=(
   xvfb xauth
-  python3-numpy python3-pandas python3-xlrd python3-xlwt
+  python3-numpy python3-pandas python3-xlrd python3-xlwt time
   libreoffice-draw-nogui libreoffice-calc-nogui
 )
 

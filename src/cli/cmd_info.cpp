@@ -119,6 +119,17 @@ void PrintText(QTextStream& out, const QString& file, const VPowerQuality& recor
     PrintTable(out, QStringLiteral("Events"), recording.EventCount(), EventRows(recording));
 }
 
+// One line per diagnostic; an unknown CSV heading carries only the heading and its column.
+QString DiagnosticText(const QString& file, const VImportDiagnostic& diagnostic)
+{
+    if (diagnostic.kind == VImportDiagnostic::Kind::UnknownHeading)
+        return QStringLiteral("%1: column %2: unknown heading \"%3\"; the column was skipped")
+            .arg(file)
+            .arg(diagnostic.column)
+            .arg(diagnostic.text);
+    return diagnostic.text;
+}
+
 QJsonObject InfoJson(const QString& file, const VPowerQuality& recording, const std::vector<VImportDiagnostic>& notes)
 {
     const VSystemInfo& info = recording.SystemInfo();
@@ -158,7 +169,7 @@ QJsonObject InfoJson(const QString& file, const VPowerQuality& recording, const 
     }
     QJsonArray diagnostics;
     for (const VImportDiagnostic& note : notes)
-        diagnostics.append(note.text);
+        diagnostics.append(DiagnosticText(file, note));
 
     return QJsonObject{
         {QStringLiteral("file"), file},
@@ -210,10 +221,10 @@ int RunInfo(const QStringList& arguments)
     const QString path = positional.first();
     try {
         const VOpenedRecording opened = OpenRecording(path);
-        for (const VImportDiagnostic& note : opened.diagnostics)
-            CliErr() << "gridscope-cli info: warning: " << note.text << '\n';
-        CliErr().flush();
         const QString file = QFileInfo(path).fileName();
+        for (const VImportDiagnostic& note : opened.diagnostics)
+            CliErr() << "gridscope-cli info: warning: " << DiagnosticText(file, note) << '\n';
+        CliErr().flush();
         if (parser.isSet(QStringLiteral("json")))
             CliOut() << QJsonDocument(InfoJson(file, *opened.recording, opened.diagnostics)).toJson(QJsonDocument::Indented);
         else

@@ -112,4 +112,32 @@ TEST_F(CliInfo, JsonHoldsTheRecording)
     EXPECT_EQ(events[0].toObject()["Maximum Value"].toString(), "104.000");
 }
 
+TEST_F(CliInfo, CsvExportWarningsAndErrors)
+{
+    auto write = [](const char* name, const QByteArray& bytes) {
+        QFile file(Path(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return Path(name);
+    };
+    const QString unknown = write("unknown.csv", "TIME,VRMS(V) L1 AVG,VRMS(V) L9 AVG\r\n2017/09/01 13:30:00,127.5,1\r\n");
+    const QString comma = write("comma.csv", "TIME,VRMS(V) L1 AVG\r\n2017/09/01 13:30:00,\"127,5\"\r\n");
+
+    const Result ok = RunCli({"info", unknown});
+    EXPECT_EQ(ok.exitCode, 0);
+    EXPECT_TRUE(ok.out.contains("Voltage RMS (Vrms)")) << ok.out.toStdString();
+    EXPECT_EQ(ok.err, "gridscope-cli info: warning: unknown.csv: column 3: unknown heading \"VRMS(V) L9 AVG\"; "
+                      "the column was skipped\n");
+    const Result json = RunCli({"info", "--json", unknown});
+    const QJsonArray diagnostics = QJsonDocument::fromJson(json.out.toUtf8()).object()["diagnostics"].toArray();
+    ASSERT_EQ(diagnostics.size(), 1);
+    EXPECT_TRUE(diagnostics[0].toString().contains("unknown heading \"VRMS(V) L9 AVG\""));
+
+    const Result bad = RunCli({"info", comma});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.out.isEmpty());
+    EXPECT_EQ(bad.err, "gridscope-cli info: comma.csv: line 2, column 2 \"VRMS(V) L1 AVG\": \"127,5\" is not a number "
+                       "(the decimal separator must be \".\")\n");
+}
+
 } // namespace

@@ -226,4 +226,23 @@ TEST_F(RecordingView, SummaryLinesAndPictureSize)
     EXPECT_EQ(kls->ScreenImage()->size(), QSize(640, 480));
 }
 
+TEST(PowerQualityFormDiagnostics, OneErrorBoxPerUnknownHeadingThenTheRemarks)
+{
+    using Kind = VImportDiagnostic::Kind;
+    const std::vector<VImportDiagnostic> diagnostics = {
+        {Kind::UnknownHeading, 3, QStringLiteral("VRMS(V) L9 AVG")},
+        {Kind::Note, -1, QStringLiteral("x.csv: 2 lines without the 4 fields of the heading line were skipped, the first is line 7")},
+        {Kind::UnknownHeading, 5, QStringLiteral("foo")},
+    };
+    const std::vector<TPowerQualityForm::MessageBoxText> boxes = TPowerQualityForm::ImportDiagnosticBoxes(diagnostics);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("VRMS(V) L9 AVG"));
+    EXPECT_EQ(boxes[1].caption, QStringLiteral("Error"));
+    EXPECT_EQ(boxes[1].text, QStringLiteral("foo"));
+    EXPECT_EQ(boxes[2].caption, QStringLiteral("Warning"));
+    EXPECT_EQ(boxes[2].text, diagnostics[1].text);
+    EXPECT_TRUE(TPowerQualityForm::ImportDiagnosticBoxes({}).empty());
+}
+
 } // namespace

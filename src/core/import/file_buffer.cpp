@@ -3,6 +3,12 @@
 #include "model/errors.h"
 
 #include <QFileInfo>
+#include <cstdint>
+
+#if defined(Q_OS_UNIX)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 VFileBuffer::VFileBuffer(const QString& fileName) : fileName_(fileName), file_(fileName)
 {
@@ -36,4 +42,20 @@ VFileBuffer::~VFileBuffer()
 QString VFileBuffer::DisplayName() const
 {
     return QFileInfo(fileName_).fileName();
+}
+
+void VFileBuffer::Release(const char* begin, const char* end) const
+{
+#if defined(Q_OS_UNIX)
+    if (!map_ || begin >= end)
+        return;
+    static const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (std::uintptr_t(begin) + page - 1) / page * page;
+    const std::uintptr_t last = std::uintptr_t(end) / page * page;
+    if (first < last)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+#else
+    Q_UNUSED(begin);
+    Q_UNUSED(end);
+#endif
 }

@@ -19,6 +19,10 @@ public:
     const QString& FileName() const { return fileName_; }
     // The name without its folder, as messages show it.
     QString DisplayName() const;
+    // Gives back the memory of the mapped pages that lie wholly inside [begin, end): a reader
+    // going once through a big file keeps only what it still needs resident. The data stay
+    // readable (the pages come back from the file on the next access). No-op for a read copy.
+    void Release(const char* begin, const char* end) const;
 
 private:
     QString fileName_;

@@ -11,7 +11,13 @@ void VTimeLabels::Reserve(int count, std::size_t bytes)
 
 void VTimeLabels::Append(const char* utf8, std::size_t length)
 {
-    text_.append(utf8, length);
+    // Labels are a few bytes long and a big import appends millions of them: a plain loop costs
+    // far less here than the library's wide copy routine.
+    const std::size_t at = text_.size();
+    text_.resize(at + length);
+    char* out = text_.data() + at;
+    for (std::size_t i = 0; i < length; ++i)
+        out[i] = utf8[i];
     ends_.push_back(text_.size());
 }
 

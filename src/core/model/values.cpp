@@ -29,6 +29,31 @@ void VValues::Reserve(int count)
         values_.reserve(std::size_t(count));
 }
 
+double* VValues::AppendUnwritten(std::size_t count)
+{
+    const std::size_t start = values_.size();
+    values_.resize(start + count);
+    return reinterpret_cast<double*>(values_.data()) + start;
+}
+
+void VValues::Truncate(std::size_t count)
+{
+    if (count < values_.size())
+        values_.resize(count);
+}
+
+void VValues::SetExtremes(int minimumIndex, int maximumIndex)
+{
+    if (values_.empty()) {
+        minIndex_ = maxIndex_ = -1;
+        return;
+    }
+    if (minimumIndex < 0 || minimumIndex >= Count() || maximumIndex < 0 || maximumIndex >= Count())
+        throw VRangeError(QStringLiteral("Values - Index out of bounds... :("));
+    minIndex_ = minimumIndex;
+    maxIndex_ = maximumIndex;
+}
+
 const VValue& VValues::Item(int index) const
 {
     if (index < 0 || index >= Count())

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <memory>
+#include <utility>
 #include <vector>
 
 // One sample. Its position in its series is its sample index.
@@ -17,6 +19,30 @@ private:
     double value_ = 0.0;
 };
 static_assert(sizeof(VValue) == sizeof(double), "series are stored as contiguous doubles");
+
+// The standard allocator, except that growing a series by a count leaves the new samples
+// unwritten: a bulk writer fills them, so their memory is touched once, by the writer.
+template <typename T>
+struct VUnwrittenAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = VUnwrittenAllocator<U>;
+    };
+    VUnwrittenAllocator() = default;
+    template <typename U>
+    VUnwrittenAllocator(const VUnwrittenAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U*) noexcept
+    {
+    }
+    template <typename U, typename... Args>
+    void construct(U* place, Args&&... args)
+    {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
 
 // One time series: samples in order, with the positions of the first minimum and maximum.
 class VValues {
@@ -41,6 +67,15 @@ public:
     bool AddSamples(const float* samples, int count);
     void Reserve(int count);
 
+    // Bulk filling for importers that write many samples at known places, from several threads:
+    // grows the series by `count` samples left unwritten and returns where they start. The
+    // caller writes every one it keeps (never NaN), cuts the series back with Truncate to what it
+    // wrote, and ends with SetExtremes: the positions of the first smallest and the first
+    // largest sample, which it noted while writing.
+    double* AppendUnwritten(std::size_t count);
+    void Truncate(std::size_t count);
+    void SetExtremes(int minimumIndex, int maximumIndex);
+
     const VValue& Item(int index) const;
     const VValue* Minimum() const { return minIndex_ < 0 ? nullptr : &values_[std::size_t(minIndex_)]; }
     const VValue* Maximum() const { return maxIndex_ < 0 ? nullptr : &values_[std::size_t(maxIndex_)]; }
@@ -59,7 +94,7 @@ public:
     std::size_t CapacityBytes() const { return values_.capacity() * sizeof(VValue); }
 
 private:
-    std::vector<VValue> values_;
+    std::vector<VValue, VUnwrittenAllocator<VValue>> values_;
     std::ptrdiff_t minIndex_ = -1;
     std::ptrdiff_t maxIndex_ = -1;
 };

@@ -473,20 +473,30 @@ void TPowerQualityForm::TrackCharts(int count)
         chartManager_->AddToTracking(chartManager_->ChartAt(i));
 }
 
+std::vector<TPowerQualityForm::MessageBoxText>
+TPowerQualityForm::ImportDiagnosticBoxes(const std::vector<VImportDiagnostic>& diagnostics)
+{
+    std::vector<MessageBoxText> boxes;
+    QStringList notes;
+    for (const VImportDiagnostic& diagnostic : diagnostics) {
+        if (diagnostic.kind == VImportDiagnostic::Kind::UnknownHeading)
+            boxes.push_back({QStringLiteral("Error"), diagnostic.text});
+        else
+            notes << diagnostic.text;
+    }
+    if (!notes.isEmpty())
+        boxes.push_back({QStringLiteral("Warning"), notes.join(QLatin1Char('\n'))});
+    return boxes;
+}
+
 void TPowerQualityForm::ShowImportDiagnostics(const std::vector<VImportDiagnostic>& diagnostics)
 {
-    QStringList lines;
-    for (const VImportDiagnostic& diagnostic : diagnostics) {
-        if (diagnostic.column >= 0)
-            lines << QStringLiteral("Column %1: %2").arg(diagnostic.column).arg(diagnostic.text);
-        else
-            lines << diagnostic.text;
+    for (const MessageBoxText& text : ImportDiagnosticBoxes(diagnostics)) {
+        const QMessageBox::Icon icon = text.caption == QLatin1String("Warning") ? QMessageBox::Warning : QMessageBox::NoIcon;
+        QMessageBox box(icon, text.caption, text.text, QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("importDiagnostics"));
+        box.exec();
     }
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"),
-                    QStringLiteral("Some columns were not recognised and were skipped."), QMessageBox::Ok, this);
-    box.setDetailedText(lines.join(QLatin1Char('\n')));
-    box.setObjectName(QStringLiteral("importDiagnostics"));
-    box.exec();
 }
 
 void TPowerQualityForm::wheelEvent(QWheelEvent* event)

@@ -41,8 +41,14 @@ public:
     bool CheckMeasurement(const QString& name);
     // Lists the first `count` charts for linked tracking.
     void TrackCharts(int count);
-    // Columns the import skipped, shown once in a warning box.
+    // What the import went past: one "Error" box per unknown CSV heading, its text the heading,
+    // then one box with any other remarks.
     void ShowImportDiagnostics(const std::vector<VImportDiagnostic>& diagnostics);
+    struct MessageBoxText {
+        QString caption;
+        QString text;
+    };
+    static std::vector<MessageBoxText> ImportDiagnosticBoxes(const std::vector<VImportDiagnostic>& diagnostics);
 
     enum Page { kSummary = 0, kParameters, kEvents, kMeasurements, kTrends };
     bool IsPageVisible(Page page) const;
