@@ -1,6 +1,7 @@
 // Opening a large recording into the recording view, offscreen, against building the recording
 // alone: the view must not add much time or memory on top of the import.
 #include "app/power_quality_form.h"
+#include "import/reader_choice.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -19,9 +20,18 @@ double PeakResidentMB()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-// Stands in for an import: 64 series of a million samples with time labels.
+// A real export to import instead of the built recording ($GRIDSCOPE_BENCH_CSV, e.g. the one
+// `gridscope-cli samples DIR --large` writes).
+QString CsvFile()
+{
+    return qEnvironmentVariable("GRIDSCOPE_BENCH_CSV");
+}
+
+// An import of CsvFile(), or a stand-in for one: 64 series of a million samples with time labels.
 std::unique_ptr<VPowerQuality> BuildRecording()
 {
+    if (!CsvFile().isEmpty())
+        return OpenRecording(CsvFile()).recording;
     auto recording = std::make_unique<VPowerQuality>();
     recording->SystemInfo().SetPhaseCount(3);
     recording->SystemInfo().namingKind = 1;
@@ -70,6 +80,23 @@ void BuildAndOpenInView(benchmark::State& state)
     state.counters["peak_rss_MB"] = PeakResidentMB();
 }
 BENCHMARK(BuildAndOpenInView)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The view's own share: filling and showing the window, then closing it.
+void OpenInViewOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto recording = BuildRecording();
+        state.ResumeTiming();
+        TPowerQualityForm form;
+        form.SetPowerQuality(std::move(recording));
+        form.FillView();
+        form.resize(1200, 800);
+        form.show();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(OpenInViewOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSet>
 #include <algorithm>
 
 VFrozenColumnTableView::VFrozenColumnTableView(QWidget* parent) : QTableView(parent), frozen_(new QTableView(this))
@@ -31,15 +32,32 @@ VFrozenColumnTableView::VFrozenColumnTableView(QWidget* parent) : QTableView(par
 void VFrozenColumnTableView::setModel(QAbstractItemModel* model)
 {
     QTableView::setModel(model);
+    // Before the model: on a million rows, resizing every section afterwards costs more than
+    // the rest of the view.
+    frozen_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
     frozen_->setModel(model);
     frozen_->setSelectionModel(selectionModel());
-    frozen_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
     const int columns = model ? model->columnCount() : 0;
     for (int column = 1; column < columns; ++column)
         frozen_->setColumnHidden(column, true);
     frozen_->setVisible(columns > 1);
     UpdateFrozenGeometry();
 }
+
+namespace {
+
+// The shape of a cell text with every digit as '0'. Digits are equally wide in the fonts tables
+// use, so texts of one shape are equally wide and one of each shape needs measuring.
+QString DigitShape(QString text)
+{
+    for (QChar& c : text) {
+        if (c.isDigit())
+            c = QLatin1Char('0');
+    }
+    return text;
+}
+
+} // namespace
 
 void VFrozenColumnTableView::FitColumns(int margin, int sampleRows)
 {
@@ -51,15 +69,17 @@ void VFrozenColumnTableView::FitColumns(int margin, int sampleRows)
     const int rows = m->rowCount();
     const int head = std::min(rows, sampleRows / 2);
     const int tailStart = std::max(head, rows - sampleRows / 2);
+    QSet<QString> shapes;
     for (int column = 0; column < m->columnCount(); ++column) {
         int width = headers.horizontalAdvance(m->headerData(column, Qt::Horizontal).toString()) + 8;
-        auto measure = [&](int row) {
-            width = std::max(width, cells.horizontalAdvance(m->index(row, column).data().toString()));
-        };
+        shapes.clear();
+        auto collect = [&](int row) { shapes.insert(DigitShape(m->index(row, column).data().toString())); };
         for (int row = 0; row < head; ++row)
-            measure(row);
+            collect(row);
         for (int row = tailStart; row < rows; ++row)
-            measure(row);
+            collect(row);
+        for (const QString& shape : std::as_const(shapes))
+            width = std::max(width, cells.horizontalAdvance(shape));
         setColumnWidth(column, width + margin);
     }
     frozen_->setColumnWidth(0, columnWidth(0));
