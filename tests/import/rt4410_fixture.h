@@ -1,17 +1,11 @@
 #pragma once
 
 #include "support/rt4410_writer.h"
+#include "test_files.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 // A small but complete screen picture, shared by the tests.
 inline const QByteArray& TestScreenBmp()
@@ -30,23 +24,12 @@ inline const QByteArray& TestScreenBmp()
     return bytes;
 }
 
-// A folder for the files one test writes.
-class Rt4410Files : public ::testing::Test {
+// A folder for the files one test writes, and RT4410 files written into it.
+class Rt4410Files : public VTestFiles {
 protected:
-    QString Write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = dir_.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
+    using VTestFiles::Write;
     QString Write(const QString& name, const Rt4410Description& description)
     {
         return Write(name, WriteRt4410(description));
     }
-    QString Path(const QString& name) const { return dir_.filePath(name); }
-
-private:
-    QTemporaryDir dir_;
 };
