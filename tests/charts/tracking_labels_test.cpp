@@ -63,6 +63,21 @@ TEST(TrackingLabels, BoxGoesLeftOfPointsNearTheRightEdge)
     EXPECT_EQ(labels[1].marker.bottom, 300 + 3);
 }
 
+TEST(TrackingLabels, LabelsStayInsideThePlot)
+{
+    // Height 13: a box reaches 8 above and below its centre.
+    const std::vector<VTrackPoint> nearTop = {Point(5, 100, 30), Point(5, 100, 30), Point(5, 100, 30)};
+    EXPECT_EQ(LabelYs(LayoutTrackingLabels(nearTop, 16, 1000, 20, 400)), (std::vector<int>{28, 44, 60}));
+    const std::vector<VTrackPoint> nearBottom = {Point(5, 100, 398)};
+    EXPECT_EQ(LabelYs(LayoutTrackingLabels(nearBottom, 16, 1000, 20, 400)), (std::vector<int>{392}));
+    // A stack at the top and a lone label at the bottom each move in alone.
+    const std::vector<VTrackPoint> spread = {Point(5, 100, 30), Point(5, 100, 30), Point(1, 100, 399)};
+    EXPECT_EQ(LabelYs(LayoutTrackingLabels(spread, 16, 1000, 20, 400)), (std::vector<int>{28, 44, 392}));
+    // Taller than the plot: the top label stays inside.
+    const std::vector<VTrackPoint> tall = {Point(5, 100, 30), Point(5, 100, 30), Point(5, 100, 30)};
+    EXPECT_EQ(LabelYs(LayoutTrackingLabels(tall, 16, 1000, 20, 40)).front(), 28);
+}
+
 TEST(TrackingLabels, AtMostSixtyFourSeriesGetLabels)
 {
     std::vector<VTrackPoint> points(70, Point(1, 10, 10));

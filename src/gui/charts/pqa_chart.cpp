@@ -407,7 +407,8 @@ void VPqaChart::DrawTracking(QCPPainter* painter)
         colours.push_back(graph->pen().color());
     }
 
-    const std::vector<VTrackLabel> placed = LayoutTrackingLabels(points, spacing, plot_->axisRect()->left() + plot_->axisRect()->width());
+    const std::vector<VTrackLabel> placed = LayoutTrackingLabels(points, spacing, plot_->axisRect()->left() + plot_->axisRect()->width(),
+                                                                   plot_->axisRect()->top(), plot_->axisRect()->bottom());
     const auto toRect = [](const VTrackBox& box) { return QRect(box.left, box.top, box.right - box.left, box.bottom - box.top); };
     for (std::size_t i = 0; i < placed.size(); ++i) {
         const VTrackLabel& label = placed[i];

@@ -3,11 +3,13 @@
 #include "model/number_format.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <numeric>
 #include <utility>
 
-std::vector<VTrackLabel> LayoutTrackingLabels(const std::vector<VTrackPoint>& points, int spacing, int plotRight)
+std::vector<VTrackLabel> LayoutTrackingLabels(const std::vector<VTrackPoint>& points, int spacing, int plotRight,
+                                              int plotTop, int plotBottom)
 {
     const std::size_t n = std::min<std::size_t>(points.size(), kMaxTrackedSeries);
     std::vector<VTrackLabel> labels(n);
@@ -30,6 +32,29 @@ std::vector<VTrackLabel> LayoutTrackingLabels(const std::vector<VTrackPoint>& po
     for (std::size_t k = n >= 3 ? n - 2 : 0; k-- > 0;)
         if (std::abs(y[k] - y[k + 2]) < spacing)
             y[k] = y[k + 2] - 2 * spacing;
+
+    // Labels that would leave the plot move into it, pushing their neighbours along spacing
+    // apart: up from the bottom edge first, then down from the top edge, so that when the plot is
+    // too short the upper labels stay readable and the title uncovered.
+    const auto half = [&](std::size_t k) { return points[order[k]].textHeight / 2 + 2; };
+    bool moved = false;
+    for (std::size_t k = n; k-- > 0;) {
+        int want = plotBottom - half(k);
+        if (moved)
+            want = std::min(want, y[k + 1] - spacing);
+        moved = y[k] > want;
+        if (moved)
+            y[k] = want;
+    }
+    moved = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        int want = plotTop + half(k);
+        if (moved)
+            want = std::max(want, y[k - 1] + spacing);
+        moved = y[k] < want;
+        if (moved)
+            y[k] = want;
+    }
 
     for (std::size_t k = 0; k < n; ++k) {
         const VTrackPoint& point = points[order[k]];
