@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QTextStream>
+#include <optional>
 
 // Exit codes shared by every command.
 enum CliExit : int { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
@@ -15,3 +16,9 @@ struct CliCommand {
 
 QTextStream& CliOut();
 QTextStream& CliErr();
+
+class QCommandLineParser;
+
+// The start every command shares: parses `arguments` and answers --help. Returns the exit code to
+// stop with (a usage error, printed after `prefix`, or the help printed), or nullopt to go on.
+std::optional<int> ParseCommand(QCommandLineParser& parser, const QStringList& arguments, const char* prefix);

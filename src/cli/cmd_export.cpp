@@ -169,14 +169,8 @@ int RunExport(const QStringList& arguments)
          QStringLiteral("Export only the harmonic (or transient) orders MIN to MAX of those rows."),
          QStringLiteral("MIN-MAX")},
     });
-    if (!parser.parse(arguments)) {
-        CliErr() << kPrefix << parser.errorText() << '\n';
-        return kExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        CliOut() << parser.helpText();
-        return kExitOk;
-    }
+    if (const std::optional<int> exit = ParseCommand(parser, arguments, kPrefix))
+        return *exit;
     ExportArguments parsed;
     const QString usage = ParseArguments(parser, parsed);
     if (!usage.isEmpty()) {

@@ -204,14 +204,8 @@ int RunInfo(const QStringList& arguments)
     parser.addHelpOption();
     parser.addOption({QStringLiteral("json"), QStringLiteral("Print one JSON object instead of text.")});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A .pqa or .csv recording."));
-    if (!parser.parse(arguments)) {
-        CliErr() << "gridscope-cli info: " << parser.errorText() << '\n';
-        return kExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        CliOut() << parser.helpText();
-        return kExitOk;
-    }
+    if (const std::optional<int> exit = ParseCommand(parser, arguments, "gridscope-cli info: "))
+        return *exit;
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1) {
         CliErr() << "gridscope-cli info: expected one recording file\n" << parser.helpText();

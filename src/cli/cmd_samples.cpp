@@ -14,14 +14,8 @@ int RunSamples(const QStringList& arguments)
     parser.addHelpOption();
     parser.addOption({QStringLiteral("large"), QStringLiteral("Also write a 1,000,000-row CSV export for benchmarks.")});
     parser.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("Folder to write into (created when missing)."));
-    if (!parser.parse(arguments)) {
-        CliErr() << parser.errorText() << '\n';
-        return kExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        CliOut() << parser.helpText();
-        return kExitOk;
-    }
+    if (const std::optional<int> exit = ParseCommand(parser, arguments, "gridscope-cli samples: "))
+        return *exit;
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1) {
         CliErr() << "gridscope-cli samples: expected one folder\n" << parser.helpText();

@@ -3,6 +3,7 @@
 
 #include "model/version.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
 #include <iterator>
@@ -18,6 +19,19 @@ QTextStream& CliErr()
 {
     static QTextStream stream(stderr);
     return stream;
+}
+
+std::optional<int> ParseCommand(QCommandLineParser& parser, const QStringList& arguments, const char* prefix)
+{
+    if (!parser.parse(arguments)) {
+        CliErr() << prefix << parser.errorText() << '\n';
+        return kExitUsage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        CliOut() << parser.helpText();
+        return kExitOk;
+    }
+    return std::nullopt;
 }
 
 namespace {

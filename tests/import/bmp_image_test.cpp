@@ -1,7 +1,8 @@
 // The screen picture decoder: its direct path for 24-bit pictures must agree with Qt's reader.
 #include "import/bmp_image.h"
 
-#include <QBuffer>
+#include "support/file_bytes.h"
+
 #include <QImage>
 #include <gtest/gtest.h>
 #include <cstring>
@@ -10,11 +11,7 @@ namespace {
 
 QByteArray Bmp(const QImage& image)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
+    return EncodeImage(image, "BMP");
 }
 
 QImage Picture(int width, int height)

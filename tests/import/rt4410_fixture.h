@@ -1,9 +1,9 @@
 #pragma once
 
+#include "support/file_bytes.h"
 #include "support/rt4410_writer.h"
 #include "test_files.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -15,11 +15,7 @@ inline const QByteArray& TestScreenBmp()
         image.fill(QColor(20, 40, 60));
         for (int x = 0; x < 320; ++x)
             image.setPixel(x, 117 + (x % 40) - 20, qRgb(250, 200, 0));
-        QByteArray data;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "BMP");
-        return data;
+        return EncodeImage(image, "BMP");
     }();
     return bytes;
 }

@@ -4,10 +4,9 @@
 #include "kls8000_writer.h"
 
 #include "byte_writer.h"
+#include "file_bytes.h"
 #include "model/errors.h"
 
-#include <QBuffer>
-#include <QSaveFile>
 #include <algorithm>
 #include <set>
 #include <stdexcept>
@@ -405,17 +404,10 @@ QByteArray WriteKls8000(const Kls8000Recording& recording)
 
 void WriteKls8000File(const QString& path, const Kls8000Recording& recording)
 {
-    const QByteArray bytes = WriteKls8000(recording);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw VError(QStringLiteral("%1: cannot be written: %2").arg(path, file.errorString()));
+    SaveBytes(path, WriteKls8000(recording));
 }
 
 QByteArray PngBytes(const QImage& image)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return EncodeImage(image, "PNG");
 }

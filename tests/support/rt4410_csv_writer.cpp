@@ -1,5 +1,7 @@
 #include "rt4410_csv_writer.h"
 
+#include "file_bytes.h"
+
 #include "model/errors.h"
 #include "model/text_encoding.h"
 
@@ -40,12 +42,6 @@ QByteArray Encode(const QString& text, Rt4410CsvEncoding encoding)
     return {};
 }
 
-void Save(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw VError(QStringLiteral("%1: cannot be written: %2").arg(path, file.errorString()));
-}
 
 // Deterministic noise in [-1, 1].
 double Noise(std::uint32_t seed, std::uint64_t i)
@@ -111,7 +107,7 @@ QByteArray WriteRt4410Csv(const Rt4410CsvExport& d)
 
 void SaveRt4410Csv(const QString& path, const Rt4410CsvExport& description)
 {
-    Save(path, WriteRt4410Csv(description));
+    SaveBytes(path, WriteRt4410Csv(description));
 }
 
 void SaveLargeRt4410Csv(const QString& path, qint64 rows)

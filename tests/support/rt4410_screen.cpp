@@ -1,6 +1,7 @@
 #include "rt4410_screen.h"
 
-#include <QBuffer>
+#include "file_bytes.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -103,9 +104,5 @@ QImage DrawRt4410Screen(const Rt4410Screen& screen)
 
 QByteArray Rt4410ScreenBmp(const Rt4410Screen& screen)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    DrawRt4410Screen(screen).save(&buffer, "BMP");
-    return bytes;
+    return EncodeImage(DrawRt4410Screen(screen), "BMP");
 }

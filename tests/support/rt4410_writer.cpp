@@ -1,8 +1,9 @@
 #include "rt4410_writer.h"
 
+#include "file_bytes.h"
+
 #include "model/errors.h"
 
-#include <QSaveFile>
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -270,8 +271,5 @@ QByteArray WriteRt4410(const Rt4410Description& d)
 
 void SaveRt4410(const QString& path, const Rt4410Description& description)
 {
-    const QByteArray bytes = WriteRt4410(description);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw VError(QStringLiteral("%1: cannot be written: %2").arg(path, file.errorString()));
+    SaveBytes(path, WriteRt4410(description));
 }

@@ -4,7 +4,6 @@
 #include "model/errors.h"
 
 #include <QDate>
-#include <QRegularExpression>
 #include <QTime>
 #include <cmath>
 
@@ -81,14 +80,6 @@ bool ReadTime(QStringView text, qsizetype& at, QTime& time)
     return time.isValid();
 }
 
-QString LongTimeFormatWithoutZone(const QLocale& locale)
-{
-    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    format.replace(zone, QStringLiteral(" "));
-    return format.trimmed();
-}
-
 } // namespace
 
 bool Parse(QStringView text, Parsed& parsed)
@@ -131,7 +122,7 @@ Parsed ParseOrThrow(QStringView text)
 }
 
 DisplayFormat::DisplayFormat()
-    : dateFormat_(locale_.dateFormat(QLocale::ShortFormat)), timeFormat_(LongTimeFormatWithoutZone(locale_))
+    : dateFormat_(locale_.dateFormat(QLocale::ShortFormat)), timeFormat_(VDateTime::LongTimeFormat(locale_))
 {
 }
 

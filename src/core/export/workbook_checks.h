@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <vector>
 
 // Checks both workbook writers share, so that the .xls and the .xlsx export refuse the same
 // things with the same messages.
@@ -16,6 +18,49 @@ void CheckCellText(const QString& text);
 
 // Throws the error every failed save reports.
 [[noreturn]] void ThrowWriteFailed(const QString& fileName, const QString& reason);
+
+// The column widths of the sheet being written, collected before its first cell: a default in
+// characters and, per column, a width of its own in 1/256 of a character or kUnset.
+class VColumnWidths {
+public:
+    static constexpr int kUnset = -1;
+    // The width every spreadsheet program gives a column when the workbook says nothing.
+    static constexpr int kStandardCharacters = 8;
+
+    explicit VColumnWidths(int columns) : widths_(std::size_t(columns), kUnset) {}
+
+    // A new sheet: the standard default and no widths of their own.
+    void Reset()
+    {
+        default_ = kStandardCharacters;
+        std::fill(widths_.begin(), widths_.end(), kUnset);
+    }
+    void SetDefault(int characters) { default_ = std::clamp(characters, 0, 255); }
+    void Set(int firstColumn, int lastColumn, int width256)
+    {
+        std::fill(widths_.begin() + firstColumn, widths_.begin() + lastColumn + 1, std::clamp(width256, 0, 255 * 256));
+    }
+    int Default() const { return default_; }
+
+    // run(first, last, width256) for every run of columns with equal widths, kUnset included.
+    template <typename Run>
+    void ForEachRun(Run&& run) const
+    {
+        const int columns = int(widths_.size());
+        for (int first = 0; first < columns;) {
+            int last = first;
+            const int width = widths_[std::size_t(first)];
+            while (last + 1 < columns && widths_[std::size_t(last + 1)] == width)
+                ++last;
+            run(first, last, width);
+            first = last + 1;
+        }
+    }
+
+private:
+    int default_ = kStandardCharacters;
+    std::vector<int> widths_;
+};
 
 // Keeps the cells of one sheet inside the format's limits and in the row-major order the
 // streaming writers need.

@@ -13,9 +13,6 @@ using namespace biff;
 
 namespace {
 
-constexpr int kUnsetWidth = -1;
-constexpr int kMaxWidth256 = 255 * 256;
-constexpr int kMaxCharacters = 255;
 // Sheet positions in BOUNDSHEET are 32-bit, and a version 3 compound file holds streams of up
 // to 2 GiB.
 constexpr std::uint64_t kMaxStreamSize = 0x7FFFFFFF;
@@ -28,7 +25,7 @@ constexpr std::uint8_t kErrorNum = 0x24;
 
 VXlsWorkbookWriter::VXlsWorkbookWriter()
     : order_(MaxRows(), MaxColumns(), QStringLiteral(".xls")), spool_(VSystemFolders::Instance().GetTempFolder()),
-      widths_(std::size_t(MaxColumns()), kUnsetWidth)
+      widths_(MaxColumns())
 {
     for (const VCellStyle style :
          {VCellStyle::Plain, VCellStyle::Heading, VCellStyle::HeadingWrapped, VCellStyle::Number, VCellStyle::DateTime})
@@ -50,21 +47,20 @@ void VXlsWorkbookWriter::AddSheet(const QString& name)
     sheets_.push_back({name, spool_.Size() - cfb::kHeaderSize});
     sheetOpen_ = true;
     cellsStarted_ = false;
-    defaultWidth_ = 8;
-    std::fill(widths_.begin(), widths_.end(), kUnsetWidth);
+    widths_.Reset();
     order_.StartSheet();
 }
 
 void VXlsWorkbookWriter::SetDefaultColumnWidth(int characters)
 {
     order_.CheckColumns(0, 0);
-    defaultWidth_ = std::clamp(characters, 0, kMaxCharacters);
+    widths_.SetDefault(characters);
 }
 
 void VXlsWorkbookWriter::SetColumnWidth(int firstColumn, int lastColumn, int width256)
 {
     order_.CheckColumns(firstColumn, lastColumn);
-    std::fill(widths_.begin() + firstColumn, widths_.begin() + lastColumn + 1, std::clamp(width256, 0, kMaxWidth256));
+    widths_.Set(firstColumn, lastColumn, width256);
 }
 
 // The sheet's records up to its first cell; written once the column widths are final.
@@ -91,23 +87,19 @@ void VXlsWorkbookWriter::StartCells()
     out.Add16(255); // 12.75 points, in twips
     out.End();
     AddRecord16(out, kWsBool, 0x04C1);
-    AddRecord16(out, kDefColWidth, std::uint16_t(defaultWidth_));
-    for (int first = 0; first < MaxColumns();) {
-        int last = first;
-        while (last + 1 < MaxColumns() && widths_[std::size_t(last + 1)] == widths_[std::size_t(first)])
-            ++last;
-        if (widths_[std::size_t(first)] != kUnsetWidth) {
-            out.Begin(kColInfo);
-            out.Add16(std::uint16_t(first));
-            out.Add16(std::uint16_t(last));
-            out.Add16(std::uint16_t(widths_[std::size_t(first)]));
-            out.Add16(xfOfStyle_[std::size_t(VCellStyle::Plain)]);
-            out.Add16(0); // visible, no outline
-            out.Add16(0);
-            out.End();
-        }
-        first = last + 1;
-    }
+    AddRecord16(out, kDefColWidth, std::uint16_t(widths_.Default()));
+    widths_.ForEachRun([&](int first, int last, int width) {
+        if (width == VColumnWidths::kUnset)
+            return;
+        out.Begin(kColInfo);
+        out.Add16(std::uint16_t(first));
+        out.Add16(std::uint16_t(last));
+        out.Add16(std::uint16_t(width));
+        out.Add16(xfOfStyle_[std::size_t(VCellStyle::Plain)]);
+        out.Add16(0); // visible, no outline
+        out.Add16(0);
+        out.End();
+    });
     // The used range is known only when the sheet ends; FinishSheet fills it in.
     dimensionsAt_ = spool_.Size() + out.Size();
     out.Begin(kDimensions);

@@ -45,8 +45,7 @@ private:
     // The sheet being written.
     bool sheetOpen_ = false;
     bool cellsStarted_ = false;
-    int defaultWidth_ = 8;
-    std::vector<int> widths_;
+    VColumnWidths widths_;
     std::uint64_t dimensionsAt_ = 0;
     int firstRow_ = 0, lastRow_ = 0, firstColumn_ = 0, lastColumn_ = 0;
 

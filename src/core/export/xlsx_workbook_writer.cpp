@@ -16,12 +16,6 @@
 
 namespace {
 
-constexpr int kUnsetWidth = -1;
-constexpr int kMaxWidth256 = 255 * 256;
-constexpr int kMaxCharacters = 255;
-// The width every spreadsheet program gives a column when the workbook says nothing.
-constexpr int kStandardCharacters = 8;
-
 // .xlsx columns are as wide as a whole number of pixels; these are the conversions spreadsheet
 // programs apply with the default font, whose digits are 7 pixels wide.
 constexpr int kDigitPixels = 7;
@@ -85,7 +79,7 @@ constexpr VCellStyle kStyles[] = {VCellStyle::Plain, VCellStyle::Heading, VCellS
 VXlsxWorkbookWriter::VXlsxWorkbookWriter()
     : order_(MaxRows(), MaxColumns(), QStringLiteral(".xlsx")),
       tempFolder_(QFile::encodeName(VSystemFolders::Instance().GetTempFolder())),
-      widths_(std::size_t(MaxColumns()), kUnsetWidth)
+      widths_(MaxColumns())
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -128,21 +122,20 @@ void VXlsxWorkbookWriter::AddSheet(const QString& name)
     names_ << name;
     sheets_.push_back(sheet_);
     widthsApplied_ = false;
-    defaultWidth_ = kStandardCharacters;
-    std::fill(widths_.begin(), widths_.end(), kUnsetWidth);
+    widths_.Reset();
     order_.StartSheet();
 }
 
 void VXlsxWorkbookWriter::SetDefaultColumnWidth(int characters)
 {
     order_.CheckColumns(0, 0);
-    defaultWidth_ = std::clamp(characters, 0, kMaxCharacters);
+    widths_.SetDefault(characters);
 }
 
 void VXlsxWorkbookWriter::SetColumnWidth(int firstColumn, int lastColumn, int width256)
 {
     order_.CheckColumns(firstColumn, lastColumn);
-    std::fill(widths_.begin() + firstColumn, widths_.begin() + lastColumn + 1, std::clamp(width256, 0, kMaxWidth256));
+    widths_.Set(firstColumn, lastColumn, width256);
 }
 
 // Column ranges must not overlap in .xlsx, so the widths go out once per sheet as runs.
@@ -151,18 +144,13 @@ void VXlsxWorkbookWriter::ApplyColumnWidths()
     if (widthsApplied_)
         return;
     widthsApplied_ = true;
-    for (int first = 0; first < MaxColumns();) {
-        int last = first;
-        const int width = widths_[std::size_t(first)];
-        while (last + 1 < MaxColumns() && widths_[std::size_t(last + 1)] == width)
-            ++last;
-        if (width != kUnsetWidth)
+    widths_.ForEachRun([&](int first, int last, int width) {
+        if (width != VColumnWidths::kUnset)
             Check(worksheet_set_column_pixels(sheet_, lxw_col_t(first), lxw_col_t(last), PixelsOfWidth256(width), nullptr));
-        else if (defaultWidth_ != kStandardCharacters)
-            Check(worksheet_set_column_pixels(sheet_, lxw_col_t(first), lxw_col_t(last), PixelsOfDefaultWidth(defaultWidth_),
-                                              nullptr));
-        first = last + 1;
-    }
+        else if (widths_.Default() != VColumnWidths::kStandardCharacters)
+            Check(worksheet_set_column_pixels(sheet_, lxw_col_t(first), lxw_col_t(last),
+                                              PixelsOfDefaultWidth(widths_.Default()), nullptr));
+    });
 }
 
 void VXlsxWorkbookWriter::StartCell(int row, int column)

@@ -47,6 +47,5 @@ private:
 
     // The sheet being written.
     bool widthsApplied_ = true;
-    int defaultWidth_ = 8;
-    std::vector<int> widths_;
+    VColumnWidths widths_;
 };

@@ -1,5 +1,7 @@
 #include "kls8000_header.h"
 
+#include "rt4410_header.h"
+
 #include <cstring>
 
 namespace KLS8000 {
@@ -42,19 +44,16 @@ QString TypeName(std::uint32_t code)
 
 const std::array<KLS8000_WiringInfo, 10>& KLS8000_WiringInfo::Rows()
 {
-    // The RT4410 rows in the same order; the KLS8000 numbers them from 1.
-    static const std::array<KLS8000_WiringInfo, 10> rows = {{
-        {1, 0, 1, 3, true},   // 3Ø WYE
-        {2, 1, 2, 3, false},  // 3Ø IT
-        {3, 2, 1, 1, true},   // 1Ø + NEUTRAL
-        {4, 3, 2, 3, false},  // 3Ø DELTA
-        {5, 4, 1, 2, true},   // 1Ø SPLIT PHASE
-        {6, 5, 2, 1, false},  // 1Ø IT NO NEUTRAL
-        {7, 6, 1, 3, true},   // 3Ø HIGH LEG
-        {8, 7, 2, 3, false},  // 3Ø OPEN LEG
-        {9, 8, 1, 3, true},   // 2 1/2 ELEMENT
-        {10, 9, 2, 3, false}, // 2 ELEMENT
-    }};
+    // The RT4410's wirings in the same order; the KLS8000 numbers them from 1.
+    static const std::array<KLS8000_WiringInfo, 10> rows = [] {
+        std::array<KLS8000_WiringInfo, 10> made{};
+        const std::span<const V_RT4410_WiringRow> rt4410 = V_RT4410_WiringInfo::Rows();
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            const V_RT4410_WiringRow& row = rt4410[i];
+            made[i] = {row.code + 1, row.wiringNameId, row.namingKind, row.phaseCount, row.hasNeutral};
+        }
+        return made;
+    }();
     return rows;
 }
 

@@ -17,12 +17,12 @@ QString WithoutZone(QString format)
     return format.trimmed();
 }
 
-QString LongTimeFormat()
-{
-    return WithoutZone(QLocale().timeFormat(QLocale::LongFormat));
-}
-
 } // namespace
+
+QString LongTimeFormat(const QLocale& locale)
+{
+    return WithoutZone(locale.timeFormat(QLocale::LongFormat));
+}
 
 double FromDateTime(const QDateTime& dateTime)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 // Date-times in the model are days since 30 December 1899 as a double, the fraction being the
@@ -13,6 +14,8 @@ QDateTime ToDateTime(double days);
 // Seconds since 1970-01-01 00:00:00 UTC to days, as universal time.
 double FromUnixTime(qint64 seconds);
 
+// The locale's long time format without its zone name: times in the model carry no zone.
+QString LongTimeFormat(const QLocale& locale = QLocale());
 // The time of day of `days` in the user's long time format (without a zone name).
 QString TimeToString(double days);
 // The user's short date and long time format.
