@@ -1,8 +1,8 @@
 // The RT4410 CSV import: the column parser alone on lines in memory (one thread), and the whole
 // import of a file (both threads). The comparison with pandas is bench/csv_import_vs_pandas.sh.
-#include "import/csv_column_parser.h"
-#include "import/csv_text.h"
-#include "import/rt4410_csv_importer.h"
+#include "import/csv/csv_column_parser.h"
+#include "import/csv/csv_text.h"
+#include "import/csv/rt4410_csv_importer.h"
 #include "support/rt4410_csv_writer.h"
 
 #include <QFile>

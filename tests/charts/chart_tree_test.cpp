@@ -138,23 +138,6 @@ TEST_F(ChartTreeTest, AncestorStatesFollowMixedClicks)
     }
 }
 
-struct PhaseCase {
-    int phase;
-    int mask;
-    bool passes;
-};
-
-TEST(PhaseFilter, SystemPassesWithAnyLineOrNeutralBit)
-{
-    const std::vector<PhaseCase> cases = {
-        {0, 0x1, true},  {0, 0x2, false}, {1, 0x2, true},  {2, 0x4, true},  {3, 0x8, true},   {3, 0x7, false},
-        {4, 0x1, true},  {4, 0x2, true},  {4, 0x4, true},  {4, 0x8, true},  {4, 0xFF0, false}, {5, 0xFFF, false},
-        {-1, 0xFFF, false}, {6, 0xFFF, false},
-    };
-    for (const PhaseCase& c : cases)
-        EXPECT_EQ(VPqaChartTreeView::PhasePasses(c.phase, c.mask), c.passes) << "phase " << c.phase << " mask " << c.mask;
-}
-
 TEST(PhaseFilter, SystemPhaseNodeAppearsUnderNeutralOnlyMask)
 {
     auto recording = RecordingBuilder().Ramps(kFrequency, {4}, {VStatistic::Average}).Build();

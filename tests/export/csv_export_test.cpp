@@ -1,5 +1,5 @@
-#include "export/csv_exporter.h"
-#include "export/measurement_lines.h"
+#include "export/csv/csv_exporter.h"
+#include "export/csv/measurement_lines.h"
 #include "export/selection_grid.h"
 #include "export/time_stamps.h"
 #include "export_fixtures.h"

@@ -1,8 +1,8 @@
 // The pieces under the workbook writers: RK numbers, the spool, the .xlsx package check.
-#include "export/biff_records.h"
-#include "export/spool_file.h"
+#include "export/xls/biff_records.h"
+#include "export/xls/spool_file.h"
 #include "export/workbook_writer.h"
-#include "export/xlsx_package_check.h"
+#include "export/xlsx/xlsx_package_check.h"
 #include "workbook_sample.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 // The screen picture decoder: its direct path for 24-bit pictures must agree with Qt's reader.
-#include "import/bmp_image.h"
+#include "import/rt4410/bmp_image.h"
 
 #include "support/file_bytes.h"
 

@@ -1,7 +1,7 @@
 // The heading table of the RT4410 CSV export: its size, its index and one sample per family.
 #include "csv_test_helpers.h"
-#include "import/csv_headings.h"
-#include "import/rt4410_csv_importer.h"
+#include "import/csv/csv_headings.h"
+#include "import/csv/rt4410_csv_importer.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 // The general CSV reader: how lines split into fields and which lines become rows.
 #include "csv_test_helpers.h"
-#include "import/csv_reader.h"
+#include "import/csv/csv_reader.h"
 #include "model/errors.h"
 
 #include <vector>

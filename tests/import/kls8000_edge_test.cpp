@@ -3,7 +3,7 @@
 // harmonic values with known results, the harmonic-limit groups and the file-name test.
 #include "kls8000_test_helpers.h"
 
-#include "import/kls8000_reader.h"
+#include "import/kls8000/kls8000_reader.h"
 #include "import/reader_choice.h"
 #include "model/datetime.h"
 #include "model/names.h"
@@ -252,8 +252,8 @@ TEST(Kls8000Importer, LoadingAgainReplacesTheRecording)
     const QString path = files.Write(QStringLiteral("d.pqa"), WriteKls8000(r));
     std::unique_ptr<VPqaFileImporter> importer = V_KLS8000_PqaImporter::CreateImporter(path);
     ASSERT_TRUE(importer);
-    ASSERT_TRUE(importer->Load(path));
-    ASSERT_TRUE(importer->Load(path));
+    importer->Load(path);
+    importer->Load(path);
     EXPECT_EQ(importer->Recording()->EventCount(), 1);
     EXPECT_EQ(importer->Recording()->ParameterCount(), 0);
     EXPECT_EQ(importer->ScreenPicture().size(), QSize(6, 4));
@@ -269,9 +269,9 @@ TEST(Kls8000Importer, WiringTable)
                         {5, 4, 1, 2, true},  {6, 5, 2, 1, false}, {7, 6, 1, 3, true},  {8, 7, 2, 3, false},
                         {9, 8, 1, 3, true},  {10, 9, 2, 3, false}};
     for (const Row& row : rows) {
-        const KLS8000_WiringInfo* info = KLS8000_WiringInfo::Find(row.code);
+        const VWiringRow* info = KLS8000_WiringInfo::Find(row.code);
         ASSERT_NE(info, nullptr) << row.code;
-        EXPECT_EQ(info->wiringName, row.name);
+        EXPECT_EQ(info->wiringNameId, row.name);
         EXPECT_EQ(info->namingKind, row.kind);
         EXPECT_EQ(info->phaseCount, row.phases);
         EXPECT_EQ(info->hasNeutral, row.neutral);

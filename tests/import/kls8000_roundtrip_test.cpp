@@ -2,7 +2,7 @@
 // measurement and phase order, samples, parameters (ids, phases, kinds, values) and events.
 #include "kls8000_test_helpers.h"
 
-#include "import/kls8000_reader.h"
+#include "import/kls8000/kls8000_reader.h"
 #include "model/datetime.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "rt4410_fixture.h"
 
 #include "import/reader_choice.h"
-#include "import/rt4410_importer.h"
-#include "import/rt4410_types.h"
+#include "import/rt4410/rt4410_importer.h"
+#include "import/rt4410/rt4410_types.h"
 #include "model/datetime.h"
 #include "model/errors.h"
 
@@ -52,7 +52,7 @@ TEST(Rt4410Wiring, RowsMatchTheAnalyzer)
     const Row rows[10] = {{1, 3, true},  {2, 3, false}, {1, 1, true},  {2, 3, false}, {1, 2, true},
                           {2, 1, false}, {1, 3, true},  {2, 3, false}, {1, 3, true},  {2, 3, false}};
     for (int code = 0; code < 10; ++code) {
-        const V_RT4410_WiringRow* row = V_RT4410_WiringInfo::Find(code);
+        const VWiringRow* row = V_RT4410_WiringInfo::Find(code);
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->wiringNameId, code);
         EXPECT_EQ(row->namingKind, rows[code].namingKind);
@@ -227,8 +227,8 @@ TEST_F(Rt4410Frame, SecondLoadReplacesTheRecording)
     Rt4410Description second = Small(0x02);
     second.wiring = 2;
     RT4410_PQA_Type02 reader;
-    ASSERT_TRUE(reader.Load(Write(QStringLiteral("a.pqa"), first)));
-    ASSERT_TRUE(reader.Load(Write(QStringLiteral("b.pqa"), second)));
+    reader.Load(Write(QStringLiteral("a.pqa"), first));
+    reader.Load(Write(QStringLiteral("b.pqa"), second));
     const VPowerQuality& r = *reader.Recording();
     EXPECT_EQ(r.Measurement(0).PhaseCount(), 2); // L1 and N of the one-phase wiring
     EXPECT_EQ(r.Measurement(0).PhaseAt(0).Average().Count(), 2);

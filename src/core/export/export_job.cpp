@@ -1,7 +1,7 @@
 #include "export_job.h"
 
-#include "csv_exporter.h"
-#include "measurement_lines.h"
+#include "export/csv/csv_exporter.h"
+#include "export/csv/measurement_lines.h"
 #include "model/errors.h"
 #include "model/power_quality.h"
 #include "output_file.h"

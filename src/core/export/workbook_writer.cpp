@@ -1,7 +1,7 @@
 #include "workbook_writer.h"
 
-#include "xls_workbook_writer.h"
-#include "xlsx_workbook_writer.h"
+#include "export/xls/xls_workbook_writer.h"
+#include "export/xlsx/xlsx_workbook_writer.h"
 
 std::unique_ptr<VWorkbookWriter> VWorkbookWriter::Create(VWorkbookFormat format)
 {

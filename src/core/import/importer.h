@@ -29,11 +29,10 @@ public:
     VPqaFileImporter(const VPqaFileImporter&) = delete;
     VPqaFileImporter& operator=(const VPqaFileImporter&) = delete;
 
-    // Reads the whole file into a fresh recording. Returns true on success; a file that does not
-    // hold what its format promises throws VFormatError, so nothing half-read is shown.
-    virtual bool Load(const QString& fileName) = 0;
+    // Reads the whole file into a fresh recording. A file that does not hold what its format
+    // promises throws VFormatError, so nothing half-read is shown.
+    virtual void Load(const QString& fileName) = 0;
     virtual QImage ScreenPicture() const = 0;
-    virtual void Fill(VPowerQuality*) {}
 
     VPowerQuality* Recording() const { return recording_.get(); }
     // Hands the recording over; the importer has none afterwards.

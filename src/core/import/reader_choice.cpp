@@ -1,9 +1,9 @@
 #include "reader_choice.h"
 
-#include "kls8000_importer.h"
+#include "import/kls8000/kls8000_importer.h"
 #include "model/errors.h"
-#include "rt4410_csv_importer.h"
-#include "rt4410_importer.h"
+#include "import/csv/rt4410_csv_importer.h"
+#include "import/rt4410/rt4410_importer.h"
 
 #include <QFileInfo>
 
@@ -28,8 +28,7 @@ VOpenedRecording OpenRecording(const QString& fileName, VProgressCallback progre
         throw VFormatError(QStringLiteral("%1: not a recording of the RT4410 or KLS8000").arg(info.fileName()));
     }
     importer->SetProgressCallback(std::move(progress));
-    if (!importer->Load(fileName))
-        throw VFormatError(QStringLiteral("%1: the recording could not be read").arg(info.fileName()));
+    importer->Load(fileName);
     VOpenedRecording opened;
     opened.diagnostics = importer->Diagnostics();
     opened.recording = importer->TakeRecording();

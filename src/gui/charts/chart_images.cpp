@@ -1,18 +1,15 @@
 #include "chart_images.h"
 
-#include "chart_manager.h"
-#include "chart_tree_view.h"
+#include "charts/chart_plan.h"
 #include "emf_paint_device.h"
 #include "model/errors.h"
 #include "model/power_quality.h"
+#include "planned_chart.h"
 #include "pqa_chart.h"
-#include "tree_item_detail.h"
 
 #include <QImage>
 #include <QSaveFile>
 #include <QSvgGenerator>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QWidget>
 
 namespace {
@@ -120,20 +117,13 @@ QStringList SaveChartImages(const std::vector<const VPqaChart*>& charts, const Q
 QStringList SaveRecordingChartImages(const VPowerQuality& recording, const QString& baseName, bool inColour,
                                      VChartImageFormat format)
 {
+    const VChartPlan plan = VChartPlan::Build(recording, VChartPlan::DefaultFilterMask(recording));
     QWidget chartArea;
-    VPqaChartManager manager(&chartArea);
-    QTreeWidget tree;
-    VPqaChartTreeView treeView(&tree, &manager, &chartArea);
-    treeView.Rebuild(&recording, VPqaChartTreeView::DefaultFilterMask(recording));
     // One chart at a time: a long recording's charts would not all fit in memory at once.
     QStringList written;
-    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
-        const VTreeViewItemDetail* detail = VPqaChartTreeView::Detail(*it);
-        if (!detail || !detail->IsKind(VTreeViewItemDetail::kStatisticNode))
-            continue;
-        treeView.Check(*it);
-        written += manager.SaveChartImages(baseName, inColour, format);
-        treeView.Uncheck(*it);
+    for (const VChartPlanEntry* entry : plan.Charts()) {
+        const std::unique_ptr<VPqaChart> chart = CreatePlannedChart(*entry, recording, &chartArea);
+        written += SaveChartImages({chart.get()}, baseName, inColour, format);
     }
     return written;
 }

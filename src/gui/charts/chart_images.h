@@ -29,8 +29,7 @@ void PaintChartCopy(const VPqaChart& chart, QPaintDevice* device, QSize size, bo
 QStringList SaveChartImages(const std::vector<const VPqaChart*>& charts, const QString& baseName, bool inColour,
                             VChartImageFormat format);
 
-// For the command line: the charts that ticking every statistic node of the recording's
-// measurement tree would create (default filters), saved as SaveChartImages does. Needs a
-// QApplication (the offscreen platform will do).
+// Every chart of the recording's chart plan under the default filters, saved as SaveChartImages
+// does. Needs a QApplication (the offscreen platform will do).
 QStringList SaveRecordingChartImages(const VPowerQuality& recording, const QString& baseName, bool inColour,
                                      VChartImageFormat format);

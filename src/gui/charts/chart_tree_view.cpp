@@ -1,8 +1,8 @@
 #include "chart_tree_view.h"
 
 #include "chart_manager.h"
-#include "model/names.h"
 #include "model/power_quality.h"
+#include "planned_chart.h"
 #include "pqa_chart.h"
 #include "tree_item_detail.h"
 
@@ -10,33 +10,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTreeWidget>
-#include <functional>
 
-namespace {
-
-struct StatisticBranch {
-    VStatistic statistic;
-    int maskBit;
-    const char* text;
-};
-// Order of the statistic nodes under "Trend".
-constexpr StatisticBranch kBranches[] = {
-    {VStatistic::Maximum, kFilterMaximum, "MAX"},
-    {VStatistic::Average, kFilterAverage, "AVG"},
-    {VStatistic::Minimum, kFilterMinimum, "MIN"},
-};
-
-QTreeWidgetItem* FindChild(QTreeWidgetItem* parent, const std::function<bool(const VTreeViewItemDetail&)>& match)
-{
-    for (int i = 0; i < parent->childCount(); ++i) {
-        const VTreeViewItemDetail* detail = VTreeViewItem::DetailOf(parent->child(i));
-        if (detail && match(*detail))
-            return parent->child(i);
-    }
-    return nullptr;
-}
-
-} // namespace
 
 VPqaChartTreeView::VPqaChartTreeView(QTreeWidget* tree, VPqaChartManager* chartManager, QWidget* chartParent,
                                      QObject* parent)
@@ -71,36 +45,6 @@ VTreeViewItemDetail* VPqaChartTreeView::Detail(QTreeWidgetItem* item)
     return VTreeViewItem::DetailOf(item);
 }
 
-bool VPqaChartTreeView::PhasePasses(int phase, int filterMask)
-{
-    static constexpr int kPhaseBits[] = {kFilterL1, kFilterL2, kFilterL3, kFilterNeutral,
-                                         kFilterL1 | kFilterL2 | kFilterL3 | kFilterNeutral};
-    return phase >= 0 && phase < 5 && (kPhaseBits[phase] & filterMask) != 0;
-}
-
-int VPqaChartTreeView::DefaultFilterMask(const VPowerQuality& recording)
-{
-    int mask = kFilterGroupByStatistic;
-    for (int m = 0; m < recording.MeasurementCount(); ++m) {
-        const VMeasurement& measurement = recording.Measurement(m);
-        if (VChartCapability::Has(measurement.Id(), VChartCapability::Trend))
-            mask |= kFilterTrends;
-        for (int p = 0; p < measurement.PhaseCount(); ++p) {
-            const VPhase& phase = measurement.PhaseAt(p);
-            if (!phase.Average().IsEmpty())
-                mask |= kFilterAverage;
-            if (!phase.Minimum().IsEmpty())
-                mask |= kFilterMinimum;
-            if (!phase.Maximum().IsEmpty())
-                mask |= kFilterMaximum;
-            // A phase box is checked and enabled when the phase is present at all.
-            if (phase.Number() >= 0 && phase.Number() <= 3)
-                mask |= 1 << phase.Number();
-        }
-    }
-    return mask;
-}
-
 void VPqaChartTreeView::Rebuild(const VPowerQuality* recording, int filterMask)
 {
     if (!recording || !tree_)
@@ -109,75 +53,30 @@ void VPqaChartTreeView::Rebuild(const VPowerQuality* recording, int filterMask)
     tree_->setUpdatesEnabled(false);
     tree_->clear();
     chartManager_->Clear();
+    plan_ = VChartPlan::Build(*recording, filterMask);
 
-    const VPqaNames& names = VPqaNames::Instance();
-    const int namingKind = recording->SystemInfo().namingKind;
-    for (int m = 0; m < recording->MeasurementCount(); ++m) {
-        const VMeasurement& measurement = recording->Measurement(m);
-        const int id = measurement.Id();
-
-        QTreeWidgetItem* measurementNode = nullptr;
-        for (int i = 0; i < tree_->topLevelItemCount() && !measurementNode; ++i) {
-            const VTreeViewItemDetail* detail = Detail(tree_->topLevelItem(i));
-            if (detail && detail->IsMeasurement(id))
-                measurementNode = tree_->topLevelItem(i);
-        }
-        if (!measurementNode) {
-            auto* node = new VTreeViewItem(VTreeViewItemDetail::kMeasurementNode, names.MeasureName(id));
-            node->Detail().SetMeasurementId(id);
-            tree_->addTopLevelItem(node);
-            measurementNode = node;
-        }
-        if (!(filterMask & kFilterTrends))
+    for (const VChartPlanMeasurement& measurement : plan_.Measurements()) {
+        auto* measurementNode = new VTreeViewItem(VTreeViewItemDetail::kMeasurementNode, measurement.name);
+        measurementNode->Detail().SetMeasurementId(measurement.measurementId);
+        tree_->addTopLevelItem(measurementNode);
+        if (measurement.charts.empty())
             continue;
-
-        for (const StatisticBranch& branch : kBranches) {
-            if (!(filterMask & branch.maskBit))
-                continue;
-            bool present = false;
-            for (int p = 0; p < measurement.PhaseCount() && !present; ++p) {
-                const VPhase& phase = measurement.PhaseAt(p);
-                present = PhasePasses(phase.Number(), filterMask) && !phase.Series(branch.statistic)->IsEmpty();
-            }
-            if (!present)
-                continue;
-
-            QTreeWidgetItem* trendNode = FindChild(measurementNode, [](const VTreeViewItemDetail& d) {
-                return d.IsKind(VTreeViewItemDetail::kChartKindNode) && d.IsChartKind(VTreeViewItemDetail::kTrendChart);
-            });
-            if (!trendNode) {
-                auto* node = new VTreeViewItem(VTreeViewItemDetail::kChartKindNode, QStringLiteral("Trend"));
-                node->Detail().SetMeasurementId(id);
-                node->Detail().SetChartKind(VTreeViewItemDetail::kTrendChart);
-                measurementNode->addChild(node);
-                trendNode = node;
-            }
-            QTreeWidgetItem* statisticNode = FindChild(trendNode, [&](const VTreeViewItemDetail& d) {
-                return d.IsKind(VTreeViewItemDetail::kStatisticNode) && d.IsStatistic(branch.statistic);
-            });
-            if (!statisticNode) {
-                auto* node = new VTreeViewItem(VTreeViewItemDetail::kStatisticNode, QString::fromLatin1(branch.text));
-                node->Detail().SetMeasurementId(id);
-                node->Detail().SetChartKind(VTreeViewItemDetail::kTrendChart);
-                node->Detail().SetStatistic(branch.statistic);
-                trendNode->addChild(node);
-                statisticNode = node;
-            }
-            for (int p = 0; p < measurement.PhaseCount(); ++p) {
-                const VPhase& phase = measurement.PhaseAt(p);
-                if (!PhasePasses(phase.Number(), filterMask))
-                    continue;
-                QTreeWidgetItem* phaseNode = FindChild(statisticNode, [&](const VTreeViewItemDetail& d) {
-                    return d.IsKind(VTreeViewItemDetail::kPhaseNode) && d.IsPhase(phase.Number());
-                });
-                if (!phaseNode) {
-                    auto* node = new VTreeViewItem(VTreeViewItemDetail::kPhaseNode,
-                                                   names.PhaseName(phase.Number(), namingKind));
-                    node->Detail().SetPhaseNumber(phase.Number());
-                    statisticNode->addChild(node);
-                    phaseNode = node;
-                }
-                Detail(phaseNode)->SetValues(phase.Series(branch.statistic));
+        auto* trendNode = new VTreeViewItem(VTreeViewItemDetail::kChartKindNode, QStringLiteral("Trend"));
+        trendNode->Detail().SetMeasurementId(measurement.measurementId);
+        trendNode->Detail().SetChartKind(VTreeViewItemDetail::kTrendChart);
+        measurementNode->addChild(trendNode);
+        for (const VChartPlanEntry& chart : measurement.charts) {
+            auto* statisticNode = new VTreeViewItem(VTreeViewItemDetail::kStatisticNode, chart.statisticText);
+            statisticNode->Detail().SetMeasurementId(measurement.measurementId);
+            statisticNode->Detail().SetChartKind(VTreeViewItemDetail::kTrendChart);
+            statisticNode->Detail().SetStatistic(chart.statistic);
+            statisticNode->Detail().SetPlan(&chart);
+            trendNode->addChild(statisticNode);
+            for (const VChartSeriesPlan& series : chart.series) {
+                auto* phaseNode = new VTreeViewItem(VTreeViewItemDetail::kPhaseNode, series.name);
+                phaseNode->Detail().SetPhaseNumber(series.phase);
+                phaseNode->Detail().SetValues(series.values);
+                statisticNode->addChild(phaseNode);
             }
         }
     }
@@ -316,12 +215,10 @@ void VPqaChartTreeView::Drop(QTreeWidgetItem* item)
 
 void VPqaChartTreeView::CreateChart(QTreeWidgetItem* statisticItem)
 {
-    QStringList texts;
-    for (QTreeWidgetItem* node = statisticItem; node; node = node->parent())
-        texts.prepend(node->text(0));
+    VTreeViewItemDetail* detail = Detail(statisticItem);
     auto chart = std::make_unique<VPqaChart>(chartParent_.data());
-    chart->SetTitle(texts.join(QStringLiteral(", ")));
-    Detail(statisticItem)->SetChart(chartManager_->AddChart(std::move(chart)));
+    chart->SetTitle(detail->Plan() ? detail->Plan()->Title() : statisticItem->text(0));
+    detail->SetChart(chartManager_->AddChart(std::move(chart)));
 }
 
 void VPqaChartTreeView::CreateSeries(QTreeWidgetItem* phaseItem)
@@ -332,13 +229,8 @@ void VPqaChartTreeView::CreateSeries(QTreeWidgetItem* phaseItem)
         return;
     if (!parent->Chart())
         CreateChart(phaseItem->parent());
-    VPqaChart* chart = parent->Chart();
-    const VValues& values = *detail->Values();
-    const VTimeLabels& labels = recording_->TimeLabels();
-    QCPGraph* series = labels.IsEmpty()
-                           ? chart->AddSeries(phaseItem->text(0), values.Data(), values.Count())
-                           : chart->AddSeriesWithLabels(phaseItem->text(0), values.Data(), &labels, values.Count());
-    detail->SetSeries(series);
+    detail->SetSeries(AddPlannedSeries(*parent->Chart(), {detail->PhaseNumber(), phaseItem->text(0), detail->Values()},
+                                       recording_->TimeLabels()));
 }
 
 void VPqaChartTreeView::AddToTracking(QTreeWidgetItem* item)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filter_mask.h"
+#include "charts/chart_plan.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,8 +13,9 @@ class VPowerQuality;
 class VPqaChartManager;
 class VTreeViewItemDetail;
 
-// The measurement tree of the Trends page: measurement > "Trend" > "MAX"/"AVG"/"MIN" > phase.
-// Its check boxes create and remove charts (statistic nodes) and series (phase nodes).
+// The measurement tree of the Trends page: measurement > "Trend" > "MAX"/"AVG"/"MIN" > phase, as
+// the recording's chart plan lists them. Its check boxes create and remove charts (statistic
+// nodes) and series (phase nodes).
 //
 // The tree watches left-button releases on its viewport itself: a release on a node's check
 // box toggles the node, lays the charts out again and emits chartsChanged().
@@ -55,10 +56,8 @@ public:
 
     static int StateIndex(const QTreeWidgetItem* item);
     static VTreeViewItemDetail* Detail(QTreeWidgetItem* item);
-    // Phases 0-3 pass with their own bit, phase 4 (System) with any of them, others never.
-    static bool PhasePasses(int phase, int filterMask);
-    // The mask of the filter panel as the recording view first sets it up for `recording`.
-    static int DefaultFilterMask(const VPowerQuality& recording);
+    // What the tree shows: the charts the recording offers under the last filter mask.
+    const VChartPlan& Plan() const { return plan_; }
 
 Q_SIGNALS:
     // Charts were created or removed by a click; the manager has laid them out again.
@@ -81,4 +80,5 @@ private:
     QPointer<QWidget> chartParent_;
     VPqaChartManager* chartManager_;
     const VPowerQuality* recording_ = nullptr;
+    VChartPlan plan_;
 };

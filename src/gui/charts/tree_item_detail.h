@@ -9,6 +9,7 @@
 class QCPGraph;
 class VPqaChart;
 class VValues;
+struct VChartPlanEntry;
 
 // The record behind one node of the measurement tree.
 class VTreeViewItemDetail {
@@ -35,6 +36,9 @@ public:
     void SetSeries(QCPGraph* series);
     const VValues* Values() const { return values_; }
     void SetValues(const VValues* values) { values_ = values; }
+    // Statistic nodes: the chart of the tree's plan that the node stands for.
+    const VChartPlanEntry* Plan() const { return plan_; }
+    void SetPlan(const VChartPlanEntry* plan) { plan_ = plan; }
 
     bool IsKind(int kind) const { return kind_ == kind; }
     bool IsMeasurement(int id) const { return measurementId_ == id; }
@@ -51,6 +55,7 @@ private:
     QPointer<VPqaChart> chart_;
     QPointer<QCPGraph> series_;
     const VValues* values_ = nullptr;
+    const VChartPlanEntry* plan_ = nullptr;
 };
 
 // A tree node that owns its detail.
