@@ -12,6 +12,9 @@ struct CliCommand {
     const char* summary;
     // Receives the arguments after the command name, with the program name in front.
     int (*run)(const QStringList& arguments);
+    // Whether these arguments make the command draw charts, which needs a GUI application
+    // (offscreen); nullptr for commands that never do.
+    bool (*drawsCharts)(const QStringList& arguments) = nullptr;
 };
 
 QTextStream& CliOut();

@@ -16,7 +16,6 @@
 
 #ifdef GRIDSCOPE_CLI_CHARTS
 #include "charts/chart_images.h"
-#include <QApplication>
 #endif
 
 namespace {
@@ -113,40 +112,8 @@ VChartImageWriter ChartImageWriter(const VPowerQuality& recording, const ExportA
 #endif
 }
 
-} // namespace
-
-bool ExportNeedsGui(int argc, char** argv)
+void AddExportOptions(QCommandLineParser& parser)
 {
-    if (argc < 2 || QByteArray(argv[1]) != "export")
-        return false;
-    for (int i = 2; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        if (argument == "--images" || argument.startsWith("--images="))
-            return true;
-    }
-    return false;
-}
-
-std::unique_ptr<QCoreApplication> CreateGuiApplication(int& argc, char** argv)
-{
-#ifdef GRIDSCOPE_CLI_CHARTS
-    // Charts are drawn without a display unless the caller asks for another platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The platform's start-up chatter (no XDG_RUNTIME_DIR and the like) is no business of a
-    // script reading our stderr.
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    auto app = std::make_unique<QApplication>(argc, argv);
-    qInstallMessageHandler(previous);
-    return app;
-#else
-    return std::make_unique<QCoreApplication>(argc, argv);
-#endif
-}
-
-int RunExport(const QStringList& arguments)
-{
-    QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Exports a recording as the export wizard does. PATH is the file name one would pick in the save "
         "dialog: CSV files go to PATH's folder/NAME/NAME - <section>.csv, a workbook alone to "
@@ -169,6 +136,21 @@ int RunExport(const QStringList& arguments)
          QStringLiteral("Export only the harmonic (or transient) orders MIN to MAX of those rows."),
          QStringLiteral("MIN-MAX")},
     });
+}
+
+} // namespace
+
+bool ExportNeedsCharts(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    AddExportOptions(parser);
+    return parser.parse(arguments) && parser.isSet(QStringLiteral("images"));
+}
+
+int RunExport(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    AddExportOptions(parser);
     if (const std::optional<int> exit = ParseCommand(parser, arguments, kPrefix))
         return *exit;
     ExportArguments parsed;

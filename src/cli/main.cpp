@@ -3,43 +3,19 @@
 
 #include "model/version.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <cstdio>
-#include <iterator>
 #include <memory>
 
-QTextStream& CliOut()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream& CliErr()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
-
-std::optional<int> ParseCommand(QCommandLineParser& parser, const QStringList& arguments, const char* prefix)
-{
-    if (!parser.parse(arguments)) {
-        CliErr() << prefix << parser.errorText() << '\n';
-        return kExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        CliOut() << parser.helpText();
-        return kExitOk;
-    }
-    return std::nullopt;
-}
+#ifdef GRIDSCOPE_CLI_CHARTS
+#include <QApplication>
+#endif
 
 namespace {
 
 const CliCommand kCommands[] = {
     {"info", "print what a recording holds", RunInfo},
     {"samples", "write a set of demo recordings into a folder", RunSamples},
-    {"export", "write a recording as CSV files or a workbook", RunExport},
+    {"export", "write a recording as CSV files or a workbook", RunExport, ExportNeedsCharts},
 };
 
 void PrintUsage(QTextStream& out)
@@ -54,16 +30,57 @@ void PrintUsage(QTextStream& out)
     out.flush();
 }
 
+// The command's arguments as its parser takes them: the program and command name first.
+QStringList CommandArguments(const QStringList& arguments)
+{
+    QStringList rest = arguments.mid(2);
+    rest.prepend(arguments.at(0) + QLatin1Char(' ') + arguments.at(1));
+    return rest;
+}
+
+std::unique_ptr<QCoreApplication> CreateApplication(int& argc, char** argv, bool drawsCharts)
+{
+#ifdef GRIDSCOPE_CLI_CHARTS
+    if (drawsCharts) {
+        // Charts are drawn without a display unless the caller asks for another platform.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The platform's start-up chatter (no XDG_RUNTIME_DIR and the like) is no business of a
+        // script reading our stderr.
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        auto app = std::make_unique<QApplication>(argc, argv);
+        qInstallMessageHandler(previous);
+        return app;
+    }
+#else
+    Q_UNUSED(drawsCharts);
+#endif
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    const std::unique_ptr<QCoreApplication> app =
-        ExportNeedsGui(argc, argv) ? CreateGuiApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    // The arguments are read before the application object exists, because the command decides
+    // which kind of application it needs.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CliCommand* command = nullptr;
+    if (arguments.size() >= 2)
+        for (const CliCommand& candidate : kCommands)
+            if (arguments.at(1) == QLatin1String(candidate.name))
+                command = &candidate;
+    const bool drawsCharts = command && command->drawsCharts && command->drawsCharts(CommandArguments(arguments));
+
+    const std::unique_ptr<QCoreApplication> app = CreateApplication(argc, argv, drawsCharts);
     QCoreApplication::setApplicationName(QStringLiteral("gridscope-cli"));
     QCoreApplication::setApplicationVersion(GridScopeVersion());
 
-    const QStringList arguments = QCoreApplication::arguments();
+    if (command)
+        return command->run(CommandArguments(arguments));
     if (arguments.size() < 2) {
         PrintUsage(CliErr());
         return kExitUsage;
@@ -76,13 +93,6 @@ int main(int argc, char* argv[])
     if (first == QLatin1String("--version") || first == QLatin1String("-v")) {
         CliOut() << "gridscope-cli " << GridScopeVersion() << Qt::endl;
         return kExitOk;
-    }
-    for (const CliCommand& command : kCommands) {
-        if (first == QLatin1String(command.name)) {
-            QStringList rest = arguments.mid(2);
-            rest.prepend(arguments.at(0) + QLatin1Char(' ') + first);
-            return command.run(rest);
-        }
     }
     CliErr() << "gridscope-cli: unknown command '" << first << "'\n\n";
     PrintUsage(CliErr());

@@ -4,19 +4,18 @@
 #include "export/export_wizard_form.h"
 
 #include "model/names.h"
+#include "model/version.h"
 
 #include <QCommandLineParser>
 #include <QTimer>
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
-    TApplication app(argc, argv);
-    TApplication::setApplicationName(QStringLiteral("GridScope"));
-    TApplication::setOrganizationName(QStringLiteral("Voltara"));
-
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Power quality analysis for the RT4410 and KLS8000 analyzers."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Recordings to open (.pqa, .csv)."), QStringLiteral("[FILE...]"));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Save a picture of the window to FILE once the recordings are open, then quit."),
@@ -41,7 +40,29 @@ int main(int argc, char* argv[])
     parser.addOption(exportPage);
     parser.addOption(screenshot);
     parser.addOption(page);
-    parser.process(app);
+    // Read before the application object exists: --help, --version and a usage error need no
+    // display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "gridscope: %s\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        // Without an application object Qt cannot name the program itself.
+        std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("gridscope"))), stdout);
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("gridscope %s\n", qPrintable(GridScopeVersion()));
+        return 0;
+    }
+
+    TApplication app(argc, argv);
+    TApplication::setApplicationName(QStringLiteral("GridScope"));
+    TApplication::setOrganizationName(QStringLiteral("Voltara"));
+    TApplication::setApplicationVersion(GridScopeVersion());
 
     VPqaNames::Instance(); // the name tables are built before any window shows
     TMainWindow window;

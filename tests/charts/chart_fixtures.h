@@ -4,6 +4,7 @@
 #include "charts/chart_tree_view.h"
 #include "charts/pqa_chart.h"
 #include "charts/tree_item_detail.h"
+#include "model/ids.h"
 #include "model/power_quality.h"
 
 #include <QCoreApplication>
@@ -17,9 +18,9 @@
 
 namespace charts_test {
 
-constexpr int kVoltageRms = 1;
-constexpr int kCurrentRms = 5;
-constexpr int kFrequency = 18;
+using MeasureId::kCurrentRms;
+using MeasureId::kFrequency;
+using MeasureId::kVoltageRms;
 
 // A recording built in code: one call per series.
 class RecordingBuilder {

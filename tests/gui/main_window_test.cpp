@@ -110,16 +110,32 @@ TEST_F(MainWindow, MalformedFileShowsTheErrorAndLeavesNoTab)
     EXPECT_TRUE(window_->MdiArea()->subWindowList().isEmpty());
 }
 
-TEST_F(MainWindow, UnknownFilesAreIgnoredQuietly)
+TEST_F(MainWindow, UnknownFilesSayWhatIsWrong)
 {
-    const QString text = folder_->filePath(QStringLiteral("notes.txt"));
-    QFile file(text);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("hello");
-    file.close();
-    EXPECT_EQ(window_->OpenRecordingFile(text), nullptr);
-    EXPECT_EQ(window_->OpenRecordingFile(folder_->filePath(QStringLiteral("missing.pqa"))), nullptr);
-    EXPECT_TRUE(errors_.isEmpty());
+    struct Case {
+        QString name;
+        QByteArray bytes; // no file at all when null
+        QString message;
+    };
+    const Case cases[] = {
+        {QStringLiteral("notes.txt"), "hello", QStringLiteral("notes.txt: not a recording of the RT4410 or KLS8000")},
+        {QStringLiteral("notes.pqa"), "hello, world", QStringLiteral("notes.pqa: not a recording of the RT4410 or KLS8000")},
+        {QStringLiteral("empty.pqa"), QByteArray(""), QStringLiteral("empty.pqa: not a recording of the RT4410 or KLS8000")},
+        {QStringLiteral("noise.pqa"), QByteArray("\xff\xfe\x01\x80\x13\x37\x00\x42", 8),
+         QStringLiteral("noise.pqa: not a recording of the RT4410 or KLS8000")},
+        {QStringLiteral("missing.pqa"), QByteArray(), QStringLiteral("missing.pqa: no such file")},
+    };
+    for (const Case& c : cases) {
+        const QString path = folder_->filePath(c.name);
+        if (!c.bytes.isNull()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        errors_.clear();
+        EXPECT_EQ(window_->OpenRecordingFile(path), nullptr) << c.name.toStdString();
+        EXPECT_EQ(errors_, QStringList{c.message});
+    }
     EXPECT_EQ(window_->TabBar()->count(), 0);
 }
 

@@ -11,6 +11,25 @@
 
 namespace {
 
+// Runs Qt's model checks over `model`; every fault they find fails the test.
+QStringList modelFaults;
+void CollectModelFaults(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && QByteArray(context.category) == "qt.modeltest")
+        modelFaults << message;
+}
+
+void ExpectModelConsistent(QAbstractItemModel* model)
+{
+    modelFaults.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CollectModelFaults);
+    {
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(modelFaults.isEmpty()) << modelFaults.join(QLatin1Char('\n')).toStdString();
+}
+
 const float kSamples[] = {220.5f, 221.0f, 219.75f, 0.0f};
 
 struct RecordingSpec {
@@ -155,7 +174,7 @@ TEST_F(RecordingView, MeasurementHeadersAndTimeColumn)
     QAbstractItemModel* model = form->MeasurementGrid()->model();
     EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("2020/01/01 00:00:00"));
     EXPECT_EQ(model->index(3, 1).data().toString(), QString()) << "maximum series has 3 samples";
-    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    ExpectModelConsistent(model);
 }
 
 TEST_F(RecordingView, FilterStatesCaptionsAndMask)

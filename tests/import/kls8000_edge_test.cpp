@@ -2,6 +2,7 @@
 // from the sample counts, partial event records, the text of durations and dates, derived
 // harmonic values with known results, the harmonic-limit groups and the file-name test.
 #include "kls8000_test_helpers.h"
+#include "model/ids.h"
 
 #include "import/kls8000/kls8000_reader.h"
 #include "import/reader_choice.h"
@@ -208,7 +209,7 @@ TEST(Kls8000Trends, SampleCountsAtTheirBounds)
     for (int n : {0, 1, 600}) {
         Kls8000Recording r = Base(0x02, 1);
         for (int p = 0; p < 4; ++p)
-            r.series[{1, p}] = Ramp(n, 1.0f);
+            r.series[{MeasureId::kVoltageRms, p}] = Ramp(n, 1.0f);
         Files files;
         const auto recording = Load(files.Write(QStringLiteral("v.pqa"), WriteKls8000(r)));
         ASSERT_TRUE(recording);
@@ -220,7 +221,7 @@ TEST(Kls8000Trends, SampleCountsAtTheirBounds)
 TEST(Kls8000PowerEnergy, ParameterWithoutNameIsKept)
 {
     Kls8000Recording r = Base(0x06, 3);
-    r.parameters[{102, 0}] = 0.92;
+    r.parameters[{ParameterId::kKls8000Unnamed, 0}] = 0.92;
     Files files;
     const auto recording = Load(files.Write(QStringLiteral("p.pqa"), WriteKls8000(r)));
     ASSERT_TRUE(recording);

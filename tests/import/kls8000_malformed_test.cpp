@@ -1,6 +1,7 @@
 // Malformed KLS8000 files: every one must end in a VFormatError that names the file and says
 // what is wrong, never in a read outside the file (the sanitizer build checks that).
 #include "kls8000_test_helpers.h"
+#include "model/ids.h"
 
 #include <QDir>
 #include <climits>
@@ -18,22 +19,22 @@ Kls8000Recording Sample(std::uint32_t type)
     Kls8000Recording r = Base(type, 1);
     const std::vector<Kls8000Event> events = {{0, 27, 1.0f, 1700000000, 100}, {1, 28, 2.0f, 1700000100, 200}};
     switch (type) {
-    case 0x02: r.series[{1, 0}] = Ramp(10, 1.0f); break;
+    case 0x02: r.series[{MeasureId::kVoltageRms, 0}] = Ramp(10, 1.0f); break;
     case 0x03:
     case 0x07:
         for (int p = 0; p < 4; ++p)
-            r.series[{1, p}] = r.series[{5, p}] = Ramp(8, 1.0f);
+            r.series[{MeasureId::kVoltageRms, p}] = r.series[{MeasureId::kCurrentRms, p}] = Ramp(8, 1.0f);
         r.events = events;
         break;
     case 0x05:
         for (int p = 0; p < 4; ++p)
-            r.series[{5001, p}] = r.series[{5002, p}] = Ramp(600, 1.0f);
+            r.series[{MeasureId::kFirstTransient, p}] = r.series[{5002, p}] = Ramp(600, 1.0f);
         break;
-    case 0x06: r.series[{9, 0}] = Ramp(10, 1.0f); break;
-    case 0x08: r.parameters[{70, 4}] = 60.0; break;
-    case 0x09: r.series[{19, 0}] = Ramp(10, 1.0f); break;
+    case 0x06: r.series[{MeasureId::kActivePower, 0}] = Ramp(10, 1.0f); break;
+    case 0x08: r.parameters[{ParameterId::kFrequency, 4}] = 60.0; break;
+    case 0x09: r.series[{MeasureId::kFlicker, 0}] = Ramp(10, 1.0f); break;
     case 0x14:
-        r.series[{1, 0}] = Ramp(5, 1.0f);
+        r.series[{MeasureId::kVoltageRms, 0}] = Ramp(5, 1.0f);
         r.events = events;
         break;
     }

@@ -1,6 +1,7 @@
 // Every KLS8000 record type written by the fixture writer and read back, compared field by field:
 // measurement and phase order, samples, parameters (ids, phases, kinds, values) and events.
 #include "kls8000_test_helpers.h"
+#include "model/ids.h"
 
 #include "import/kls8000/kls8000_reader.h"
 #include "model/datetime.h"
@@ -198,11 +199,11 @@ Kls8000Recording Describe(std::uint32_t type, std::int32_t wiring)
             if (id < 10 || id >= 12)
                 AddParameters(r, {id}, {0, 1, 2});
         for (int p = 0; p < 3; ++p)
-            r.parameters[{67, p}] = 7 + p;
+            r.parameters[{ParameterId::kRapidVoltageChangeCount, p}] = 7 + p;
         AddParameters(r, {0, 1, 2, 3, 4, 10, 11}, {4});
-        r.parameters[{64, 4}] = 3;
-        r.parameters[{65, 4}] = -2;
-        r.parameters[{66, 4}] = 123456;
+        r.parameters[{ParameterId::kDipsCount, 4}] = 3;
+        r.parameters[{ParameterId::kSwellCount, 4}] = -2;
+        r.parameters[{ParameterId::kInterruptionsCount, 4}] = 123456;
         r.monitorStart = 1700000600;
         r.monitorEnd = 1700604800;
         r.events = events;
@@ -237,30 +238,30 @@ void DeriveHarmonics(const Kls8000Recording& r, int phase, std::map<std::pair<in
     };
     const float vh0 = v.harmonic.amplitude[0];
     const float ih0 = a.harmonic.amplitude[0];
-    series[{50001, phase}] = ratios(v.harmonic.amplitude, v.rms);
-    series[{50002, phase}] = ratios(v.harmonic.amplitude, vh0);
-    series[{50003, phase}] = ratios(v.interHarmonic.amplitude, v.rms);
-    series[{50004, phase}] = ratios(v.interHarmonic.amplitude, vh0);
-    series[{50005, phase}] = ratios(a.harmonic.amplitude, a.rms);
-    series[{50006, phase}] = ratios(a.harmonic.amplitude, ih0);
-    series[{50007, phase}] = ratios(a.interHarmonic.amplitude, a.rms);
-    series[{50008, phase}] = ratios(a.interHarmonic.amplitude, ih0);
+    series[{MeasureId::kVoltageHarmonicPercentOfRms, phase}] = ratios(v.harmonic.amplitude, v.rms);
+    series[{MeasureId::kVoltageHarmonicPercentOfFundamental, phase}] = ratios(v.harmonic.amplitude, vh0);
+    series[{MeasureId::kVoltageInterHarmonicPercentOfRms, phase}] = ratios(v.interHarmonic.amplitude, v.rms);
+    series[{MeasureId::kVoltageInterHarmonicPercentOfFundamental, phase}] = ratios(v.interHarmonic.amplitude, vh0);
+    series[{MeasureId::kCurrentHarmonicPercentOfRms, phase}] = ratios(a.harmonic.amplitude, a.rms);
+    series[{MeasureId::kCurrentHarmonicPercentOfFundamental, phase}] = ratios(a.harmonic.amplitude, ih0);
+    series[{MeasureId::kCurrentInterHarmonicPercentOfRms, phase}] = ratios(a.interHarmonic.amplitude, a.rms);
+    series[{MeasureId::kCurrentInterHarmonicPercentOfFundamental, phase}] = ratios(a.interHarmonic.amplitude, ih0);
     auto thd = [](const std::vector<float>& amplitudes) {
         float sum = 0.0f;
         for (std::size_t k = 1; k < amplitudes.size(); ++k)
             sum += amplitudes[k] * amplitudes[k];
         return std::sqrt(sum) / amplitudes[0] * 100.0f;
     };
-    parameters[{84, phase}] = v.rms;
-    parameters[{85, phase}] = a.rms;
-    parameters[{87, phase}] = v.dc;
-    parameters[{88, phase}] = a.dc;
-    parameters[{93, phase}] = thd(v.harmonic.amplitude);
-    parameters[{94, phase}] = thd(a.harmonic.amplitude);
-    parameters[{89, phase}] = Ratio(v.dc, v.rms);
-    parameters[{91, phase}] = Ratio(v.dc, vh0);
-    parameters[{90, phase}] = Ratio(a.dc, a.rms);
-    parameters[{92, phase}] = Ratio(a.dc, ih0);
+    parameters[{ParameterId::kPowerVoltageRms, phase}] = v.rms;
+    parameters[{ParameterId::kPowerCurrentRms, phase}] = a.rms;
+    parameters[{ParameterId::kVoltageDc, phase}] = v.dc;
+    parameters[{ParameterId::kCurrentDc, phase}] = a.dc;
+    parameters[{ParameterId::kVoltageThd, phase}] = thd(v.harmonic.amplitude);
+    parameters[{ParameterId::kCurrentThd, phase}] = thd(a.harmonic.amplitude);
+    parameters[{ParameterId::kVoltageDcPercentOfRms, phase}] = Ratio(v.dc, v.rms);
+    parameters[{ParameterId::kVoltageDcPercentOfFundamental, phase}] = Ratio(v.dc, vh0);
+    parameters[{ParameterId::kCurrentDcPercentOfRms, phase}] = Ratio(a.dc, a.rms);
+    parameters[{ParameterId::kCurrentDcPercentOfFundamental, phase}] = Ratio(a.dc, ih0);
 }
 
 std::vector<int> IdsOf(const IdPhases& list)

@@ -1,6 +1,7 @@
 // The RT4410 importer frame: file recognition, the start text, the wiring table, and rejection of
 // malformed files with a message that names the file and the fault.
 #include "rt4410_fixture.h"
+#include "model/ids.h"
 
 #include "import/reader_choice.h"
 #include "import/rt4410/rt4410_importer.h"
@@ -69,14 +70,14 @@ Rt4410Description Small(std::uint32_t type)
     d.type = type;
     d.screen = TestScreenBmp();
     switch (type) {
-    case 0x02: d.series[{1, 0}] = {230.0f, 231.0f}; break;
+    case 0x02: d.series[{MeasureId::kVoltageRms, 0}] = {230.0f, 231.0f}; break;
     case 0x03: d.events = {{1, 0, 150.0f, "01/09/2017 13:31:00", "00:00:01"}}; [[fallthrough]];
-    case 0x07: d.series[{1, 0}] = {230.0f}; break;
-    case 0x05: d.series[{5001, 0}] = {1.0f, 2.0f}; break;
-    case 0x06: d.series[{9, 0}] = {3.0f}; d.duration = "00:05:00"; break;
-    case 0x09: d.series[{19, 0}] = {0.5f}; break;
+    case 0x07: d.series[{MeasureId::kVoltageRms, 0}] = {230.0f}; break;
+    case 0x05: d.series[{MeasureId::kFirstTransient, 0}] = {1.0f, 2.0f}; break;
+    case 0x06: d.series[{MeasureId::kActivePower, 0}] = {3.0f}; d.duration = "00:05:00"; break;
+    case 0x09: d.series[{MeasureId::kFlicker, 0}] = {0.5f}; break;
     case 0x14:
-        d.series[{1, 0}] = {127.0f};
+        d.series[{MeasureId::kVoltageRms, 0}] = {127.0f};
         d.events = {{27, 0, 100.0f, "01/09/2017 14:00:00", "00:00:01"}};
         break;
     default: break;
@@ -223,7 +224,7 @@ TEST_F(Rt4410Frame, OpensWithoutAnUnreadableScreenPicture)
 TEST_F(Rt4410Frame, SecondLoadReplacesTheRecording)
 {
     Rt4410Description first = Small(0x02);
-    first.series[{1, 1}] = {1.0f, 2.0f};
+    first.series[{MeasureId::kVoltageRms, 1}] = {1.0f, 2.0f};
     Rt4410Description second = Small(0x02);
     second.wiring = 2;
     RT4410_PQA_Type02 reader;

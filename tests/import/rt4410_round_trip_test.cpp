@@ -1,6 +1,7 @@
 // Recording description -> .pqa bytes -> RT4410 reader -> recording, compared field by field
 // with what the record type's layout says the file holds.
 #include "rt4410_fixture.h"
+#include "model/ids.h"
 
 #include "import/reader_choice.h"
 #include "model/datetime.h"
@@ -167,8 +168,8 @@ Case HarmonicsCase(std::string name, int wiring, std::vector<int> phases, bool z
     Put(c.file, {22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33}, {0, 1, 2, 3}, 50);
     if (zeroFundamental)
         for (int phase = 0; phase < 4; ++phase) {
-            c.file.series[{22, phase}][0] = 0.0f;                                   // voltage: x/0
-            c.file.series[{28, phase}] = std::vector<float>(50, 0.0f);              // current: 0/0
+            c.file.series[{MeasureId::kVoltageHarmonicAmplitude, phase}][0] = 0.0f;                                   // voltage: x/0
+            c.file.series[{MeasureId::kCurrentHarmonicAmplitude, phase}] = std::vector<float>(50, 0.0f);              // current: 0/0
         }
     c.measurements = Measurements({22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 50001, 50002, 50003, 50004,
                                    50005, 50006, 50007, 50008},
@@ -229,12 +230,12 @@ Case MonitorCase(std::string name, int wiring, std::vector<int> phases)
     Case c = MakeCase(name, File(0x14, wiring), "Monitor");
     PutResults(c.file, 380, {345, 346, 347, 376, 377, 378}, {379});
     for (int phase = 0; phase < 3; ++phase) {
-        c.file.series[{1, phase}] = Samples(1, phase, 2000);
-        c.file.series[{20, phase}] = Samples(20, phase, 2000 - 1 - phase);
-        c.file.series[{19, phase}] = Samples(19, phase, phase);
+        c.file.series[{MeasureId::kVoltageRms, phase}] = Samples(1, phase, 2000);
+        c.file.series[{MeasureId::kVoltageThd, phase}] = Samples(20, phase, 2000 - 1 - phase);
+        c.file.series[{MeasureId::kFlicker, phase}] = Samples(19, phase, phase);
     }
-    c.file.series[{17, 4}] = Samples(17, 4, 1);
-    c.file.series[{18, 4}] = Samples(18, 4, 1999);
+    c.file.series[{MeasureId::kUnbalance, 4}] = Samples(17, 4, 1);
+    c.file.series[{MeasureId::kFrequency, 4}] = Samples(18, 4, 1999);
     c.file.events = {{27, 0, 104.5f, "06/03/2024 03:40:00", "00:00:02.150"},
                      {33, 2, 412.0f, "11/03/2024 06:10:00", "00:00:00.350"},
                      {26, 1, 0.0f, "", "00:10:00"}};

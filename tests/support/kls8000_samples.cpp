@@ -1,5 +1,6 @@
 // The KLS8000 demo set: one plausible recording per record type on a 127/220 V, 60 Hz network.
 #include "kls8000_screen.h"
+#include "model/ids.h"
 #include "kls8000_writer.h"
 #include "samples.h"
 
@@ -112,21 +113,21 @@ Kls8000Recording VoltAmpereHertz()
     for (int p = 0; p < 3; ++p) {
         const auto v = Series(n, [p](int i) { return PhaseVoltage(p, i / double(n), unsigned(i)); });
         const auto a = Series(n, [p](int i) { return PhaseCurrent(p, i / double(n), unsigned(i)); });
-        r.series[{1, p}] = v;
-        r.series[{3, p}] = Series(n, [&](int i) { return v[i] * kSqrt2 * (0.985 - 0.01 * Load(i / double(n))); });
-        r.series[{4, p}] = Series(n, [&](int i) { return kSqrt2 * (0.985 - 0.01 * Load(i / double(n))); });
-        r.series[{5, p}] = a;
-        r.series[{7, p}] = Series(n, [&](int i) { return a[i] * (1.55 + 0.1 * Load(i / double(n))); });
-        r.series[{8, p}] = Series(n, [&](int i) { return 1.55 + 0.1 * Load(i / double(n)); });
+        r.series[{MeasureId::kVoltageRms, p}] = v;
+        r.series[{MeasureId::kVoltagePeak, p}] = Series(n, [&](int i) { return v[i] * kSqrt2 * (0.985 - 0.01 * Load(i / double(n))); });
+        r.series[{MeasureId::kVoltageCrestFactor, p}] = Series(n, [&](int i) { return kSqrt2 * (0.985 - 0.01 * Load(i / double(n))); });
+        r.series[{MeasureId::kCurrentRms, p}] = a;
+        r.series[{MeasureId::kCurrentPeak, p}] = Series(n, [&](int i) { return a[i] * (1.55 + 0.1 * Load(i / double(n))); });
+        r.series[{MeasureId::kCurrentCrestFactor, p}] = Series(n, [&](int i) { return 1.55 + 0.1 * Load(i / double(n)); });
     }
-    r.series[{1, 3}] = Series(n, [](int i) { return 0.4 + 0.6 * Load(i / double(n)) + 0.05 * Noise(5, unsigned(i)); });
-    r.series[{3, 3}] = Series(n, [&](int i) { return r.series[{1, 3}][i] * 1.9; });
-    r.series[{4, 3}] = Series(n, [](int) { return 1.9; });
+    r.series[{MeasureId::kVoltageRms, 3}] = Series(n, [](int i) { return 0.4 + 0.6 * Load(i / double(n)) + 0.05 * Noise(5, unsigned(i)); });
+    r.series[{MeasureId::kVoltagePeak, 3}] = Series(n, [&](int i) { return r.series[{MeasureId::kVoltageRms, 3}][i] * 1.9; });
+    r.series[{MeasureId::kVoltageCrestFactor, 3}] = Series(n, [](int) { return 1.9; });
     // Unbalance and the third harmonics of the loads flow back in the neutral.
-    r.series[{5, 3}] = Series(n, [](int i) { return 3.0 + 14.0 * Load(i / double(n)) + 0.8 * Noise(6, unsigned(i)); });
-    r.series[{7, 3}] = Series(n, [&](int i) { return r.series[{5, 3}][i] * 1.8; });
-    r.series[{8, 3}] = Series(n, [](int) { return 1.8; });
-    r.series[{18, 4}] = Series(n, [](int i) { return 60.0 + 0.015 * std::sin(6 * kPi * i / n) + 0.008 * Noise(7, unsigned(i)); });
+    r.series[{MeasureId::kCurrentRms, 3}] = Series(n, [](int i) { return 3.0 + 14.0 * Load(i / double(n)) + 0.8 * Noise(6, unsigned(i)); });
+    r.series[{MeasureId::kCurrentPeak, 3}] = Series(n, [&](int i) { return r.series[{MeasureId::kCurrentRms, 3}][i] * 1.8; });
+    r.series[{MeasureId::kCurrentCrestFactor, 3}] = Series(n, [](int) { return 1.8; });
+    r.series[{MeasureId::kFrequency, 4}] = Series(n, [](int i) { return 60.0 + 0.015 * std::sin(6 * kPi * i / n) + 0.008 * Noise(7, unsigned(i)); });
     SetScreen(r, CurvesScreen(r, 1, 3, 0, n));
     return r;
 }
@@ -143,14 +144,14 @@ Kls8000Recording DipSwell()
             return 251.0 + 1.5 * Noise(22, unsigned(i));
         return 220.5 + 0.4 * Noise(23, unsigned(i));
     };
-    r.series[{1, 0}] = Series(n, dipOrSwell);
-    r.series[{5, 0}] = Series(n, [](int i) { return (i >= 80 && i < 105 ? 17.0 : 14.0) + 0.3 * Noise(24, unsigned(i)); });
+    r.series[{MeasureId::kVoltageRms, 0}] = Series(n, dipOrSwell);
+    r.series[{MeasureId::kCurrentRms, 0}] = Series(n, [](int i) { return (i >= 80 && i < 105 ? 17.0 : 14.0) + 0.3 * Noise(24, unsigned(i)); });
     for (int p = 1; p < 3; ++p) {
-        r.series[{1, p}] = Series(n, [p](int i) { return 0.2 + 0.05 * Noise(25 + unsigned(p), unsigned(i)); });
-        r.series[{5, p}] = Series(n, [](int) { return 0.0; });
+        r.series[{MeasureId::kVoltageRms, p}] = Series(n, [p](int i) { return 0.2 + 0.05 * Noise(25 + unsigned(p), unsigned(i)); });
+        r.series[{MeasureId::kCurrentRms, p}] = Series(n, [](int) { return 0.0; });
     }
-    r.series[{1, 3}] = Series(n, [](int i) { return 0.5 + 0.05 * Noise(28, unsigned(i)); });
-    r.series[{5, 3}] = Series(n, [&](int i) { return r.series[{5, 0}][i] * 0.98; });
+    r.series[{MeasureId::kVoltageRms, 3}] = Series(n, [](int i) { return 0.5 + 0.05 * Noise(28, unsigned(i)); });
+    r.series[{MeasureId::kCurrentRms, 3}] = Series(n, [&](int i) { return r.series[{MeasureId::kCurrentRms, 0}][i] * 0.98; });
     r.events = {
         {0, 27, 141.6f, kStart + 36000, 2500},
         {0, 28, 252.3f, kStart + 36420, 200},
@@ -267,33 +268,33 @@ Kls8000Recording PowerEnergy()
             totals[1][std::size_t(i)] += float(s);
             totals[2][std::size_t(i)] += float(q);
         }
-        r.series[{9, p}] = active;
-        r.series[{10, p}] = apparent;
-        r.series[{11, p}] = reactive;
-        r.series[{12, p}] = tpf;
-        r.series[{13, p}] = dpf;
-        r.series[{50009, p}] = tangent;
-        r.series[{1, p}] = v;
-        r.series[{5, p}] = a;
-        r.parameters[{84, p}] = Mean(v);
-        r.parameters[{85, p}] = Mean(a);
-        r.parameters[{79, p}] = Mean(active) * 24.0; // one day
-        r.parameters[{80, p}] = Mean(reactive) * 24.0;
-        r.parameters[{81, p}] = Mean(apparent) * 24.0;
-        r.parameters[{95, p}] = Mean(active);
-        r.parameters[{96, p}] = Mean(reactive);
-        r.parameters[{97, p}] = Mean(apparent);
-        r.parameters[{102, p}] = Mean(tpf);
+        r.series[{MeasureId::kActivePower, p}] = active;
+        r.series[{MeasureId::kApparentPower, p}] = apparent;
+        r.series[{MeasureId::kReactivePower, p}] = reactive;
+        r.series[{MeasureId::kTruePowerFactor, p}] = tpf;
+        r.series[{MeasureId::kDisplacementPowerFactor, p}] = dpf;
+        r.series[{MeasureId::kTangentPhi, p}] = tangent;
+        r.series[{MeasureId::kVoltageRms, p}] = v;
+        r.series[{MeasureId::kCurrentRms, p}] = a;
+        r.parameters[{ParameterId::kPowerVoltageRms, p}] = Mean(v);
+        r.parameters[{ParameterId::kPowerCurrentRms, p}] = Mean(a);
+        r.parameters[{ParameterId::kActiveEnergy, p}] = Mean(active) * 24.0; // one day
+        r.parameters[{ParameterId::kReactiveEnergy, p}] = Mean(reactive) * 24.0;
+        r.parameters[{ParameterId::kApparentEnergy, p}] = Mean(apparent) * 24.0;
+        r.parameters[{ParameterId::kActivePower, p}] = Mean(active);
+        r.parameters[{ParameterId::kReactivePower, p}] = Mean(reactive);
+        r.parameters[{ParameterId::kApparentPower, p}] = Mean(apparent);
+        r.parameters[{ParameterId::kKls8000Unnamed, p}] = Mean(tpf);
     }
     for (int i = 0; i < n; ++i) {
         totals[3][std::size_t(i)] = totals[0][std::size_t(i)] / totals[1][std::size_t(i)];
         totals[4][std::size_t(i)] = totals[2][std::size_t(i)] / totals[0][std::size_t(i)];
     }
-    r.series[{9, 4}] = totals[0];
-    r.series[{10, 4}] = totals[1];
-    r.series[{11, 4}] = totals[2];
-    r.series[{12, 4}] = totals[3];
-    r.series[{50009, 4}] = totals[4];
+    r.series[{MeasureId::kActivePower, 4}] = totals[0];
+    r.series[{MeasureId::kApparentPower, 4}] = totals[1];
+    r.series[{MeasureId::kReactivePower, 4}] = totals[2];
+    r.series[{MeasureId::kTruePowerFactor, 4}] = totals[3];
+    r.series[{MeasureId::kTangentPhi, 4}] = totals[4];
     for (int id : {79, 80, 81, 95, 96, 97})
         r.parameters[{id, 4}] = r.parameters[{id, 0}] + r.parameters[{id, 1}] + r.parameters[{id, 2}];
     SetScreen(r, CurvesScreen(r, 9, 3, 0, n));
@@ -306,16 +307,16 @@ Kls8000Recording Inrush()
     Kls8000Recording r = Base(0x07, kIt);
     constexpr int n = 600;
     for (int p = 0; p < 3; ++p) {
-        r.series[{1, p}] = Series(n, [p](int i) {
+        r.series[{MeasureId::kVoltageRms, p}] = Series(n, [p](int i) {
             const double sag = i >= 100 ? 14.0 * std::exp(-(i - 100) / 80.0) : 0.0;
             return 220.0 + kVoltageOffset[p] - sag + 0.3 * Noise(61 + unsigned(p), unsigned(i));
         });
-        r.series[{5, p}] = Series(n, [p](int i) {
+        r.series[{MeasureId::kCurrentRms, p}] = Series(n, [p](int i) {
             if (i < 100)
                 return 0.5 + 0.05 * Noise(64, unsigned(i));
             return (30.0 + 150.0 * std::exp(-(i - 100) / 60.0)) * (0.95 + 0.05 * p) + 0.6 * Noise(65 + unsigned(p), unsigned(i));
         });
-        const auto& current = r.series[{5, p}];
+        const auto& current = r.series[{MeasureId::kCurrentRms, p}];
         r.events.push_back({p, 33, *std::max_element(current.begin(), current.end()), kStart + 8 * 3600, 1800});
     }
     SetScreen(r, CurvesScreen(r, 5, 3, 0, n));
@@ -345,13 +346,13 @@ Kls8000Recording Flicker()
 {
     Kls8000Recording r = Base(0x09, kSinglePhase);
     constexpr int n = 600;
-    r.series[{19, 0}] = Series(n, [](int i) {
+    r.series[{MeasureId::kFlicker, 0}] = Series(n, [](int i) {
         const double welder = (i >= 240 && i < 270) ? 0.9 : 0.0;
         return 0.35 + welder + 0.08 * std::fabs(Noise(71, unsigned(i)));
     });
     r.parameters = {{{99, 0}, 0.41}, {{100, 0}, 0.52}, {{101, 0}, 0.61}};
     for (int p = 1; p < 3; ++p) {
-        r.series[{19, p}] = Series(n, [](int) { return 0.0; });
+        r.series[{MeasureId::kFlicker, p}] = Series(n, [](int) { return 0.0; });
         for (int id : {99, 100, 101})
             r.parameters[{id, p}] = 0.0;
     }
@@ -365,20 +366,20 @@ Kls8000Recording Scope()
     Kls8000Recording r = Base(0x0B, kDelta);
     for (int p = 0; p < 3; ++p) {
         const double shift = -p * 2 * kPi / 3;
-        r.series[{34, p}] = Series(600, [&](int i) {
+        r.series[{MeasureId::kVoltageTrend, p}] = Series(600, [&](int i) {
             const double theta = 2 * kPi * i / 60.0 + shift;
             return 311.0 * (std::sin(theta) + 0.03 * std::sin(5 * theta));
         });
-        r.series[{35, p}] = Series(600, [&](int i) {
+        r.series[{MeasureId::kCurrentTrend, p}] = Series(600, [&](int i) {
             const double theta = 2 * kPi * i / 60.0 + shift - 25.0 * kPi / 180.0;
             return 45.0 * kSqrt2 * (std::sin(theta) + 0.25 * std::sin(3 * theta) + 0.12 * std::sin(5 * theta));
         });
-        r.parameters[{68, p}] = Rms(r.series[{34, p}]);
-        r.parameters[{69, p}] = Rms(r.series[{35, p}]);
+        r.parameters[{ParameterId::kVoltageRms, p}] = Rms(r.series[{MeasureId::kVoltageTrend, p}]);
+        r.parameters[{ParameterId::kCurrentRms, p}] = Rms(r.series[{MeasureId::kCurrentTrend, p}]);
     }
     for (int id : {34, 35})
         r.series[{id, 3}] = Series(600, [](int) { return 0.0; });
-    r.parameters[{70, 4}] = 59.98;
+    r.parameters[{ParameterId::kFrequency, 4}] = 59.98;
     SetScreen(r, CurvesScreen(r, 34, 3, 0, 120, true));
     return r;
 }
@@ -393,41 +394,41 @@ Kls8000Recording Monitor()
     r.monitorEnd = kStart + n * 600;
     for (int p = 0; p < 3; ++p) {
         const auto v = Series(n, [p](int i) { return PhaseVoltage(p, i / double(perDay), unsigned(i)); });
-        r.series[{1, p}] = v;
-        r.series[{20, p}] = Series(n, [p](int i) { return 2.5 + 1.2 * Load(i / double(perDay)) + 0.1 * p + 0.1 * Noise(81, unsigned(i)); });
-        r.series[{19, p}] = Series(n, [p](int i) {
+        r.series[{MeasureId::kVoltageRms, p}] = v;
+        r.series[{MeasureId::kVoltageThd, p}] = Series(n, [p](int i) { return 2.5 + 1.2 * Load(i / double(perDay)) + 0.1 * p + 0.1 * Noise(81, unsigned(i)); });
+        r.series[{MeasureId::kFlicker, p}] = Series(n, [p](int i) {
             const double burst = (i % 331 == 17) ? 0.8 : 0.0;
             return 0.35 + 0.1 * std::fabs(Noise(82 + unsigned(p), unsigned(i))) + burst;
         });
         const auto [low, high] = std::minmax_element(v.begin(), v.end());
-        r.parameters[{5, p}] = *high;
-        r.parameters[{6, p}] = *low;
-        r.parameters[{7, p}] = 0.0;
-        r.parameters[{8, p}] = 0.99 - 0.01 * p;
-        r.parameters[{9, p}] = 0.4 + 0.1 * p;
+        r.parameters[{ParameterId::kFullMaximumVoltage, p}] = *high;
+        r.parameters[{ParameterId::kFullMinimumVoltage, p}] = *low;
+        r.parameters[{ParameterId::kAdjustableVoltageDeviation, p}] = 0.0;
+        r.parameters[{ParameterId::kAdjustableVoltageDeviationPercent, p}] = 0.99 - 0.01 * p;
+        r.parameters[{ParameterId::kFullVoltageDeviationPercent, p}] = 0.4 + 0.1 * p;
         for (auto [thd, scale] : {std::pair{12, 1.0}, {37, 1.3}}) {
             r.parameters[{thd, p}] = 3.4 * scale;
             for (int order = 2; order <= 25; ++order)
                 r.parameters[{thd + order - 1, p}] = VoltagePercent(order) * scale;
         }
-        r.parameters[{62, p}] = 98.5 - p;
-        r.parameters[{63, p}] = 100.0;
-        r.parameters[{67, p}] = p == 1 ? 0 : 1;
+        r.parameters[{ParameterId::kAdjustableFlickerPlt, p}] = 98.5 - p;
+        r.parameters[{ParameterId::kFullFlickerPlt, p}] = 100.0;
+        r.parameters[{ParameterId::kRapidVoltageChangeCount, p}] = p == 1 ? 0 : 1;
     }
-    r.series[{17, 4}] = Series(n, [](int i) { return 0.6 + 0.4 * Load(i / double(perDay)) + 0.05 * Noise(85, unsigned(i)); });
-    r.series[{18, 4}] = Series(n, [](int i) { return 60.0 + 0.02 * std::sin(2 * kPi * i / 37.0) + 0.01 * Noise(86, unsigned(i)); });
-    const auto& frequency = r.series[{18, 4}];
+    r.series[{MeasureId::kUnbalance, 4}] = Series(n, [](int i) { return 0.6 + 0.4 * Load(i / double(perDay)) + 0.05 * Noise(85, unsigned(i)); });
+    r.series[{MeasureId::kFrequency, 4}] = Series(n, [](int i) { return 60.0 + 0.02 * std::sin(2 * kPi * i / 37.0) + 0.01 * Noise(86, unsigned(i)); });
+    const auto& frequency = r.series[{MeasureId::kFrequency, 4}];
     const auto [fLow, fHigh] = std::minmax_element(frequency.begin(), frequency.end());
-    r.parameters[{0, 4}] = 0.03;
-    r.parameters[{1, 4}] = 0.05;
-    r.parameters[{2, 4}] = 0.08;
-    r.parameters[{3, 4}] = *fHigh;
-    r.parameters[{4, 4}] = *fLow;
-    r.parameters[{10, 4}] = 1.1;
-    r.parameters[{11, 4}] = 1.4;
-    r.parameters[{64, 4}] = 3;
-    r.parameters[{65, 4}] = 1;
-    r.parameters[{66, 4}] = 1;
+    r.parameters[{ParameterId::kAdjustableFrequencyDeviation, 4}] = 0.03;
+    r.parameters[{ParameterId::kAdjustableFrequencyDeviationPercent, 4}] = 0.05;
+    r.parameters[{ParameterId::kFullFrequencyDeviationPercent, 4}] = 0.08;
+    r.parameters[{ParameterId::kFullMaximumFrequency, 4}] = *fHigh;
+    r.parameters[{ParameterId::kFullMinimumFrequency, 4}] = *fLow;
+    r.parameters[{ParameterId::kAdjustableUnbalancePercent, 4}] = 1.1;
+    r.parameters[{ParameterId::kFullUnbalancePercent, 4}] = 1.4;
+    r.parameters[{ParameterId::kDipsCount, 4}] = 3;
+    r.parameters[{ParameterId::kSwellCount, 4}] = 1;
+    r.parameters[{ParameterId::kInterruptionsCount, 4}] = 1;
     constexpr std::int32_t day = 86400;
     r.events = {
         {0, 27, 168.2f, kStart + day + 30125, 420},    {1, 27, 181.7f, kStart + 2 * day + 61210, 160},

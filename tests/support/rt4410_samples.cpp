@@ -1,5 +1,6 @@
 // A demo set of RT4410 recordings, one per record type, with plausible values.
 #include "samples.h"
+#include "model/ids.h"
 
 #include "rt4410_screen.h"
 #include "rt4410_writer.h"
@@ -92,15 +93,15 @@ Rt4410Description VoltAmpHertz()
             const double base = neutral ? 6.0 + 2.0 * Daily(i * step) : 42.0 + 18.0 * Daily(i * step) - c * 3.0;
             return base + 1.5 * Noise(20 + c, i);
         };
-        d.series[{1, c}] = Series(n, volts);
-        d.series[{3, c}] = Series(n, [&](int i) { return volts(i) * std::sqrt(2.0) * (1.0 + 0.01 * Noise(30 + c, i)); });
-        d.series[{4, c}] = Series(n, [&](int i) { return std::sqrt(2.0) * (1.0 + 0.01 * Noise(30 + c, i)); });
-        d.series[{5, c}] = Series(n, amps);
-        d.series[{7, c}] = Series(n, [&](int i) { return amps(i) * 1.62 * (1.0 + 0.03 * Noise(40 + c, i)); });
-        d.series[{8, c}] = Series(n, [&](int i) { return 1.62 * (1.0 + 0.03 * Noise(40 + c, i)); });
+        d.series[{MeasureId::kVoltageRms, c}] = Series(n, volts);
+        d.series[{MeasureId::kVoltagePeak, c}] = Series(n, [&](int i) { return volts(i) * std::sqrt(2.0) * (1.0 + 0.01 * Noise(30 + c, i)); });
+        d.series[{MeasureId::kVoltageCrestFactor, c}] = Series(n, [&](int i) { return std::sqrt(2.0) * (1.0 + 0.01 * Noise(30 + c, i)); });
+        d.series[{MeasureId::kCurrentRms, c}] = Series(n, amps);
+        d.series[{MeasureId::kCurrentPeak, c}] = Series(n, [&](int i) { return amps(i) * 1.62 * (1.0 + 0.03 * Noise(40 + c, i)); });
+        d.series[{MeasureId::kCurrentCrestFactor, c}] = Series(n, [&](int i) { return 1.62 * (1.0 + 0.03 * Noise(40 + c, i)); });
     }
-    d.series[{18, 4}] = Series(n, [&](int i) { return 60.0 + 0.02 * Noise(50, i); });
-    d.screen = Rt4410ScreenBmp(Screen({127.4, 42.1, 60.0}, d.series[{1, 0}], QColor(0, 200, 255)));
+    d.series[{MeasureId::kFrequency, 4}] = Series(n, [&](int i) { return 60.0 + 0.02 * Noise(50, i); });
+    d.screen = Rt4410ScreenBmp(Screen({127.4, 42.1, 60.0}, d.series[{MeasureId::kVoltageRms, 0}], QColor(0, 200, 255)));
     return d;
 }
 
@@ -112,8 +113,8 @@ Rt4410Description DipSwell()
     const std::vector<Disturbance> voltage = {{0, 1200, 1262, 151.3}, {1, 3000, 3031, 251.8}};
     for (int c = 0; c < 4; ++c) {
         const double nominal = c == 3 ? 2.1 : 220.0 + c * 0.8;
-        d.series[{1, c}] = Series(n, [&](int i) { return Disturbed(nominal + 0.5 * Noise(60 + c, i), c, i, voltage); });
-        d.series[{5, c}] = Series(n, [&](int i) {
+        d.series[{MeasureId::kVoltageRms, c}] = Series(n, [&](int i) { return Disturbed(nominal + 0.5 * Noise(60 + c, i), c, i, voltage); });
+        d.series[{MeasureId::kCurrentRms, c}] = Series(n, [&](int i) {
             const double current = c == 3 ? 4.0 : 55.0 - c * 4.0;
             // The load draws more current while its voltage sags.
             const double sag = c == 0 && i >= 1200 && i < 1262 ? 1.3 : 1.0;
@@ -124,7 +125,7 @@ Rt4410Description DipSwell()
         {1, 0, 151.3f, "19/03/2024 14:12:25.000", "00:00:01.033"},
         {2, 1, 251.8f, "19/03/2024 14:12:55.000", "00:00:00.517"},
     };
-    d.screen = Rt4410ScreenBmp(Screen({151.3, 251.8}, d.series[{1, 0}], QColor(255, 120, 80)));
+    d.screen = Rt4410ScreenBmp(Screen({151.3, 251.8}, d.series[{MeasureId::kVoltageRms, 0}], QColor(255, 120, 80)));
     return d;
 }
 
@@ -163,7 +164,7 @@ Rt4410Description Harmonics()
         d.results[16 + c] = float(0.12 + 0.05 * c);
         d.results[20 + c] = float(0.03 + 0.01 * c);
     }
-    d.screen = Rt4410ScreenBmp(Screen({4.2, 31.5}, d.series[{28, 0}], QColor(180, 120, 255)));
+    d.screen = Rt4410ScreenBmp(Screen({4.2, 31.5}, d.series[{MeasureId::kCurrentHarmonicAmplitude, 0}], QColor(180, 120, 255)));
     return d;
 }
 
@@ -199,14 +200,14 @@ Rt4410Description PowerEnergy()
         const auto amps = [&](int i) { return 40.0 + 12.0 * std::sin(i / 60.0) - c * 3.0 + Noise(100 + c, i); };
         const auto tpf = [&](int i) { return 0.9 + 0.02 * Noise(110 + c, i); };
         const auto apparent = [&](int i) { return 220.0 * amps(i) / 1000.0; };
-        d.series[{9, c}] = Series(n, [&](int i) { return apparent(i) * tpf(i); });
-        d.series[{10, c}] = Series(n, apparent);
-        d.series[{11, c}] = Series(n, [&](int i) { return apparent(i) * std::sqrt(1.0 - tpf(i) * tpf(i)); });
-        d.series[{12, c}] = Series(n, tpf);
+        d.series[{MeasureId::kActivePower, c}] = Series(n, [&](int i) { return apparent(i) * tpf(i); });
+        d.series[{MeasureId::kApparentPower, c}] = Series(n, apparent);
+        d.series[{MeasureId::kReactivePower, c}] = Series(n, [&](int i) { return apparent(i) * std::sqrt(1.0 - tpf(i) * tpf(i)); });
+        d.series[{MeasureId::kTruePowerFactor, c}] = Series(n, tpf);
         if (c < 3) {
-            d.series[{13, c}] = Series(n, [&](int i) { return tpf(i) + 0.025; });
-            d.series[{1, c}] = Series(n, [&](int i) { return 220.0 + 0.7 * c + Noise(120 + c, i); });
-            d.series[{5, c}] = Series(n, amps);
+            d.series[{MeasureId::kDisplacementPowerFactor, c}] = Series(n, [&](int i) { return tpf(i) + 0.025; });
+            d.series[{MeasureId::kVoltageRms, c}] = Series(n, [&](int i) { return 220.0 + 0.7 * c + Noise(120 + c, i); });
+            d.series[{MeasureId::kCurrentRms, c}] = Series(n, amps);
         }
     }
     double active = 0, reactive = 0, apparentTotal = 0;
@@ -229,7 +230,7 @@ Rt4410Description PowerEnergy()
     d.results[34] = 0.9f;
     d.results[38] = 0.925f;
     d.duration = "05:00:00";
-    d.screen = Rt4410ScreenBmp(Screen({active, 0.9}, d.series[{9, 0}], QColor(90, 230, 120)));
+    d.screen = Rt4410ScreenBmp(Screen({active, 0.9}, d.series[{MeasureId::kActivePower, 0}], QColor(90, 230, 120)));
     return d;
 }
 
@@ -239,15 +240,15 @@ Rt4410Description Inrush()
     Rt4410Description d = Base(0x07, "2024-03-23  06:30:42", 220, 1);
     const int n = 2000;
     for (int c = 0; c < 4; ++c) {
-        d.series[{5, c}] = Series(n, [&](int i) {
+        d.series[{MeasureId::kCurrentRms, c}] = Series(n, [&](int i) {
             const double run = c == 3 ? 0.0 : 38.0 - c;
             return c == 3 ? 0.2 : run + (310.0 - run) * std::exp(-i / 180.0) + 0.6 * Noise(130 + c, i);
         });
-        d.series[{1, c}] = Series(n, [&](int i) {
+        d.series[{MeasureId::kVoltageRms, c}] = Series(n, [&](int i) {
             return c == 3 ? 0.5 : 220.0 - 14.0 * std::exp(-i / 180.0) + 0.4 * Noise(140 + c, i);
         });
     }
-    d.screen = Rt4410ScreenBmp(Screen({310.0, 38.0}, d.series[{5, 0}], QColor(255, 170, 40)));
+    d.screen = Rt4410ScreenBmp(Screen({310.0, 38.0}, d.series[{MeasureId::kCurrentRms, 0}], QColor(255, 170, 40)));
     return d;
 }
 
@@ -292,10 +293,10 @@ Rt4410Description Flicker()
     Rt4410Description d = Base(0x09, "2024-03-25  00:00:00", 127, 4);
     const int n = 144;
     for (int c = 0; c < 3; ++c)
-        d.series[{19, c}] = Series(n, [&](int i) {
+        d.series[{MeasureId::kFlicker, c}] = Series(n, [&](int i) {
             return std::max(0.05, 0.35 + 0.2 * Daily(i / 144.0) + 0.08 * Noise(150 + c, i) + (i >= 80 && i < 84 ? 0.9 : 0.0));
         });
-    d.screen = Rt4410ScreenBmp(Screen({0.4}, d.series[{19, 0}], QColor(255, 255, 120)));
+    d.screen = Rt4410ScreenBmp(Screen({0.4}, d.series[{MeasureId::kFlicker, 0}], QColor(255, 255, 120)));
     return d;
 }
 
@@ -305,8 +306,8 @@ Rt4410Description Scope()
     Rt4410Description d = Base(0x0B, "2024-03-26  16:05:09", 220, 5);
     for (int c = 0; c < 4; ++c) {
         const double shift = c * 2 * kPi / 3;
-        d.series[{34, c}] = Series(300, [&](int i) { return (c == 3 ? 2.0 : 311.0) * std::sin(2 * kPi * i / 60.0 - shift); });
-        d.series[{35, c}] = Series(300, [&](int i) {
+        d.series[{MeasureId::kVoltageTrend, c}] = Series(300, [&](int i) { return (c == 3 ? 2.0 : 311.0) * std::sin(2 * kPi * i / 60.0 - shift); });
+        d.series[{MeasureId::kCurrentTrend, c}] = Series(300, [&](int i) {
             const double x = 2 * kPi * i / 60.0 - shift - 0.45;
             return (c == 3 ? 3.0 : 62.0) * (std::sin(x) + 0.35 * std::sin(3 * x) + 0.15 * std::sin(5 * x));
         });
@@ -314,7 +315,7 @@ Rt4410Description Scope()
     const float results[9] = {219.8f, 220.4f, 221.1f, 1.4f, 47.6f, 45.9f, 48.3f, 2.1f, 60.01f};
     for (int i = 0; i < 9; ++i)
         d.results[i] = results[i];
-    d.screen = Rt4410ScreenBmp(Screen({219.8, 47.6}, d.series[{34, 0}], QColor(0, 255, 160)));
+    d.screen = Rt4410ScreenBmp(Screen({219.8, 47.6}, d.series[{MeasureId::kVoltageTrend, 0}], QColor(0, 255, 160)));
     return d;
 }
 
@@ -327,14 +328,14 @@ Rt4410Description Monitor()
     const std::vector<Disturbance> voltage = {{0, 310, 312, 104.0}, {1, 870, 871, 139.5}, {2, 1422, 1423, 98.0},
                                               {0, 1650, 1651, 0.0}};
     for (int c = 0; c < 3; ++c) {
-        d.series[{1, c}] = Series(n, [&](int i) {
+        d.series[{MeasureId::kVoltageRms, c}] = Series(n, [&](int i) {
             return Disturbed(127.0 - 3.5 * Daily(i * step) + 0.5 * c + 0.6 * Noise(160 + c, i), c, i, voltage);
         });
-        d.series[{20, c}] = Series(n, [&](int i) { return 2.4 + 1.1 * Daily(i * step) + 0.2 * Noise(170 + c, i); });
-        d.series[{19, c}] = Series(n, [&](int i) { return 0.3 + 0.1 * Daily(i * step) + 0.05 * Noise(180 + c, i); });
+        d.series[{MeasureId::kVoltageThd, c}] = Series(n, [&](int i) { return 2.4 + 1.1 * Daily(i * step) + 0.2 * Noise(170 + c, i); });
+        d.series[{MeasureId::kFlicker, c}] = Series(n, [&](int i) { return 0.3 + 0.1 * Daily(i * step) + 0.05 * Noise(180 + c, i); });
     }
-    d.series[{17, 4}] = Series(n, [&](int i) { return 0.9 + 0.4 * Daily(i * step) + 0.1 * Noise(190, i); });
-    d.series[{18, 4}] = Series(n, [&](int i) { return 60.0 + 0.015 * Noise(200, i); });
+    d.series[{MeasureId::kUnbalance, 4}] = Series(n, [&](int i) { return 0.9 + 0.4 * Daily(i * step) + 0.1 * Noise(190, i); });
+    d.series[{MeasureId::kFrequency, 4}] = Series(n, [&](int i) { return 60.0 + 0.015 * Noise(200, i); });
 
     // Share of the period within the frequency and voltage limits (%), then per phase.
     const float frequency[5] = {0.02f, 100.0f, 100.0f, 60.06f, 59.94f};
@@ -370,7 +371,7 @@ Rt4410Description Monitor()
         {26, 1, 1.12f, "08/03/2024 18:30:00", "00:10:00"},
         {33, 2, 412.0f, "11/03/2024 06:10:00", "00:00:00.350"},
     };
-    d.screen = Rt4410ScreenBmp(Screen({127.1, 60.0, 2.4}, d.series[{1, 0}], QColor(0, 220, 200)));
+    d.screen = Rt4410ScreenBmp(Screen({127.1, 60.0, 2.4}, d.series[{MeasureId::kVoltageRms, 0}], QColor(0, 220, 200)));
     return d;
 }
 

@@ -1,14 +1,15 @@
 #include "event.h"
 
 #include "errors.h"
+#include "ids.h"
 
 bool VEvent::DurationShown(int type)
 {
-    // Flicker (26), rapid voltage changes (30) and unbalance (31) are judged over a period, not
-    // timed; inrush (33) and unknown types have no duration either.
-    if (type < 0 || type > 32)
+    // Flicker, rapid voltage changes and unbalance are judged over a period, not timed; inrush
+    // and unknown types have no duration either.
+    if (type < EventType::kHarmonicThd || type >= EventType::kInrush)
         return false;
-    return type != 26 && type != 30 && type != 31;
+    return type != EventType::kFlicker && type != EventType::kRapidVoltageChanges && type != EventType::kUnbalance;
 }
 
 QString VEvent::DurationText() const

@@ -4,18 +4,11 @@
 
 #include <QFileInfo>
 
-void LoadWithProgress(QWidget* parent, VPqaFileImporter& importer, const QString& path)
+VOpenedRecording OpenWithProgress(QWidget* parent, const QString& path)
 {
+    VOpenedRecording opened;
     // Most files open in a moment: the dialog shows only for the long ones.
     RunWithProgress(parent, QStringLiteral("Opening"), QStringLiteral("Opening %1 ...").arg(QFileInfo(path).fileName()), 400,
-                    [&](const VWorkProgress& progress) {
-                        importer.SetProgressCallback(progress);
-                        try {
-                            importer.Load(path);
-                        } catch (...) {
-                            importer.SetProgressCallback({});
-                            throw;
-                        }
-                        importer.SetProgressCallback({});
-                    });
+                    [&](const VWorkProgress& progress) { opened = OpenRecording(path, progress); });
+    return opened;
 }

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "import/importer.h"
+#include "import/reader_choice.h"
 
 #include <QString>
-#include <memory>
 
 class QWidget;
 
-// Runs an importer's Load on a worker thread while the window stays responsive; a progress
-// dialog with Cancel appears when loading takes longer than a moment. Throws what Load throws
-// (VFormatError, VCancelled when the user cancels).
-void LoadWithProgress(QWidget* parent, VPqaFileImporter& importer, const QString& path);
+// Opens a recording through the core's OpenRecording on a worker thread while the window stays
+// responsive; a progress dialog with Cancel appears when opening takes longer than a moment.
+// Throws what OpenRecording throws (VFormatError, VCancelled when the user cancels).
+VOpenedRecording OpenWithProgress(QWidget* parent, const QString& path);

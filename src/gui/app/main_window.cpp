@@ -3,7 +3,6 @@
 #include "about_form.h"
 #include "application.h"
 #include "export/export_wizard_form.h"
-#include "import/reader_choice.h"
 #include "import_runner.h"
 #include "model/errors.h"
 #include "model/version.h"
@@ -142,12 +141,9 @@ void TMainWindow::toolButtonOpenFileClick()
 
 TPowerQualityForm* TMainWindow::OpenRecordingFile(const QString& path)
 {
-    std::unique_ptr<VPqaFileImporter> importer = ChooseImporter(path);
-    if (!importer)
-        return nullptr;
-    const QString title = QFileInfo(path).fileName();
+    VOpenedRecording opened;
     try {
-        LoadWithProgress(this, *importer, path);
+        opened = OpenWithProgress(this, path);
     } catch (const VCancelled&) {
         return nullptr;
     } catch (const VError& error) {
@@ -155,12 +151,13 @@ TPowerQualityForm* TMainWindow::OpenRecordingFile(const QString& path)
         return nullptr;
     }
 
+    const QString title = QFileInfo(path).fileName();
     auto* view = new TPowerQualityForm();
     view->setWindowTitle(title);
-    view->SetPowerQuality(importer->TakeRecording());
+    view->SetPowerQuality(std::move(opened.recording));
     view->FillView();
-    if (!importer->Diagnostics().empty())
-        view->ShowImportDiagnostics(importer->Diagnostics());
+    if (!opened.diagnostics.empty())
+        view->ShowImportDiagnostics(opened.diagnostics);
     QMdiSubWindow* window = AddChild(view, title);
     window->showMaximized();
     return view;

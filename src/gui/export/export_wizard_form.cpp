@@ -48,18 +48,6 @@ QRadioButton* MakeRadio(QWidget* parent, const char* name, const QString& captio
     return button;
 }
 
-// A labelled edit of the range: digits only, at most three, centred.
-QLineEdit* MakeRangeEdit(QWidget* parent, const char* name)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(3);
-    edit->setAlignment(Qt::AlignCenter);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), edit));
-    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16);
-    return edit;
-}
-
 QString DefaultChosenFile(QWidget* parent, const QString& suggested)
 {
     // The folder must exist and a replaced file is confirmed: the dialog's own checks.
@@ -235,53 +223,6 @@ QWidget* TExportWizardForm::BuildSelectionPage()
     return page;
 }
 
-QWidget* TExportWizardForm::BuildMeasurementsPage()
-{
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("TabMeasurements"));
-
-    Panel2_ = new QWidget(page);
-    Panel2_->setObjectName(QStringLiteral("Panel2"));
-    LabelTrack_ = new QLabel(Panel2_);
-    LabelTrack_->setObjectName(QStringLiteral("LabelTrack"));
-    LabeledEditMIN_ = MakeRangeEdit(Panel2_, "LabeledEditMIN");
-    LabeledEditMAX_ = MakeRangeEdit(Panel2_, "LabeledEditMAX");
-    auto* labelMin = new QLabel(QStringLiteral("MIN"), Panel2_);
-    labelMin->setObjectName(QStringLiteral("LabelMIN"));
-    labelMin->setBuddy(LabeledEditMIN_);
-    auto* labelMax = new QLabel(QStringLiteral("MAX"), Panel2_);
-    labelMax->setObjectName(QStringLiteral("LabelMAX"));
-    labelMax->setBuddy(LabeledEditMAX_);
-    TrackBar_ = new QSlider(Qt::Horizontal, Panel2_);
-    TrackBar_->setObjectName(QStringLiteral("TrackBar"));
-    TrackBar_->setSingleStep(5);
-    TrackBar_->setPageStep(3);
-    TrackBar_->setTickPosition(QSlider::TicksBelow);
-    TrackBar_->setTickInterval(5);
-    auto* panelLayout = new QHBoxLayout(Panel2_);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->setSpacing(6);
-    panelLayout->addWidget(LabelTrack_);
-    panelLayout->addSpacing(6);
-    panelLayout->addWidget(labelMin);
-    panelLayout->addWidget(LabeledEditMIN_);
-    panelLayout->addSpacing(6);
-    panelLayout->addWidget(labelMax);
-    panelLayout->addWidget(LabeledEditMAX_);
-    panelLayout->addSpacing(10);
-    panelLayout->addWidget(TrackBar_, 1);
-
-    strGridMeasurements_ = new VSelectionGridWidget(page);
-    strGridMeasurements_->SetController(&grid_);
-
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(8);
-    layout->addWidget(Panel2_);
-    layout->addWidget(strGridMeasurements_, 1);
-    return page;
-}
-
 void TExportWizardForm::SetRecording(const VPowerQuality* recording, QObject* holder)
 {
     if (holderConnection_)
@@ -386,61 +327,6 @@ void TExportWizardForm::SetupCheckBoxes()
     ExportButton_->setEnabled(recording_ != nullptr);
 }
 
-void TExportWizardForm::SetupRange()
-{
-    range_.reset();
-    if (recording_)
-        range_.emplace(*recording_);
-    const bool visible = range_ && range_->IsVisible();
-    Panel2_->setVisible(visible);
-    if (!visible) {
-        strGridMeasurements_->Refresh();
-        return;
-    }
-    LabelTrack_->setText(range_->Label());
-    LabeledEditMIN_->setText(QStringLiteral("0"));
-    range_->Reset(grid_);
-    ShowRange();
-}
-
-void TExportWizardForm::ShowRange()
-{
-    if (range_) {
-        const QSignalBlocker block(TrackBar_);
-        TrackBar_->setRange(0, range_->Maximum());
-        TrackBar_->setTickInterval(range_->Maximum() > 20 ? 5 : 1);
-        TrackBar_->setValue(range_->Position());
-        const QString position = QString::number(range_->Position());
-        if (LabeledEditMAX_->text() != position)
-            LabeledEditMAX_->setText(position);
-    }
-    strGridMeasurements_->viewport()->update();
-}
-
-void TExportWizardForm::TrackBarChange(int position)
-{
-    if (!range_)
-        return;
-    range_->SetPosition(position, grid_);
-    ShowRange();
-}
-
-void TExportWizardForm::LabeledEditMAXKeyUp(const QString& text)
-{
-    if (!range_)
-        return;
-    range_->SetMaximumText(text, grid_);
-    ShowRange();
-}
-
-void TExportWizardForm::LabeledEditMINKeyUp(const QString& text)
-{
-    if (!range_)
-        return;
-    range_->SetMinimumText(text, grid_);
-    ShowRange();
-}
-
 void TExportWizardForm::ShowStatus(const QString& text)
 {
     StaticText1_->setText(text);
@@ -479,17 +365,6 @@ void TExportWizardForm::CheckBoxTrendsClick()
     RadioButtonBMP_->setEnabled(on);
     RadioButtonEMF_->setEnabled(on);
     checkBoxColorImages_->setEnabled(on);
-}
-
-void TExportWizardForm::wheelEvent(QWheelEvent* event)
-{
-    // The wheel scrolls the selection grid from anywhere on the form.
-    if (event->angleDelta().y() != 0) {
-        QApplication::sendEvent(strGridMeasurements_->viewport(), event);
-        event->accept();
-        return;
-    }
-    QDialog::wheelEvent(event);
 }
 
 VExportOptions TExportWizardForm::CurrentOptions(const QString& chosenFile) const

@@ -4,6 +4,7 @@
 #include "csv_text.h"
 #include "import/file_buffer.h"
 #include "model/errors.h"
+#include "model/ids.h"
 
 #include <QHash>
 #include <algorithm>
@@ -194,7 +195,7 @@ void V_RT4410_CsvImporter::Read(const QString& fileName)
             continue;
         }
         known = true;
-        if (entry->measurementId == 1)
+        if (entry->measurementId == MeasureId::kVoltageRms)
             voltageKind = entry->namingKind;
         if (entry->namingKind != 0)
             lastKind = entry->namingKind;
