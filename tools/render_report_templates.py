@@ -259,6 +259,8 @@ def main():
     ap.add_argument("--samples", type=int, default=1008)
     ap.add_argument("--fail", action="store_true", help="data that fails several rules")
     ap.add_argument("--notes", action="store_true", help="fill the cover notes")
+    ap.add_argument("--undefined", action="store_true",
+                    help="the frequency phase has no readings: no data file, shown as not judged")
     ap.add_argument("--png", help="also write page images (pdftoppm -r 60) into this folder")
     args = ap.parse_args()
 
@@ -335,6 +337,21 @@ def main():
             title = rule["name"] + (" - " + ph if multi else "")
             rel = rule["type"] == "relative"
             n = len(values)
+            if rule["histogram"] and args.undefined and rule["meas"] == 18:
+                piece = Template(b, "histogram.tex", True)
+                for key, value in (("ParameterTitle", title), ("ParameterDescription", rule["description"]),
+                                   ("SamplesCount", "0"), ("HistoXLabel", rule["xlabel"]),
+                                   ("Result", "\\textcolor{gray}{NÃO AVALIADO} (a fase não tem leituras)")):
+                    piece.set(key, value)
+                piece.write()
+                histograms.items.append(piece)
+                entry.set("UniqueLabel", piece.label)
+                entry.set("VariableName", title)
+                entry.set("VariableTolerance", "%.1fHz $\\leq$ %s $\\leq$ %.1fHz"
+                          % (rule["limitInf"], rule["indicator"], rule["limitSup"]))
+                entry.set("VariableApproved", "\\textcolor{gray}{NÃO AVALIADO}")
+                rows.append(entry.render())
+                continue
             if rule["histogram"]:
                 lo = f32(rule["limitInf"] * vn) if rel else rule["limitInf"]
                 hi = f32(rule["limitSup"] * vn) if rel else rule["limitSup"]
