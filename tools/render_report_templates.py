@@ -259,6 +259,7 @@ def main():
     ap.add_argument("--samples", type=int, default=1008)
     ap.add_argument("--fail", action="store_true", help="data that fails several rules")
     ap.add_argument("--notes", action="store_true", help="fill the cover notes")
+    ap.add_argument("--outlier", action="store_true", help="one 300 V reading in the voltage of L1")
     ap.add_argument("--undefined", action="store_true",
                     help="the frequency phase has no readings: no data file, shown as not judged")
     ap.add_argument("--png", help="also write page images (pdftoppm -r 60) into this folder")
@@ -306,7 +307,7 @@ def main():
                        ("PtRatio", "1"), ("CtRatio", "1000")):
         cover.set(key, value)
     if args.notes:
-        cover.set("Notes", "O registro tem 864 leituras de 10 minutos; o PRODIST avalia 1008 leituras válidas "
+        cover.set("CampaignNote", "\\par\\noindent\\textbf{Nota:} O registro tem 864 leituras de 10 minutos; o PRODIST avalia 1008 leituras válidas "
                            "consecutivas de 10 minutos.\\par A regra \\textbf{Flutuação de tensão} não foi avaliada: "
                            "o registro não tem essa grandeza.")
     heading.set("CompanyLogo", logo)
@@ -334,6 +335,8 @@ def main():
         for ph in meas_phases:
             values = series(rng, rule["meas"], args.samples, args.fail and ph != "L3")
             values = [f32(v) for v in values]
+            if args.outlier and rule["meas"] == 1 and ph == phases[0]:
+                values[len(values) // 2] = 300.0
             title = rule["name"] + (" - " + ph if multi else "")
             rel = rule["type"] == "relative"
             n = len(values)
