@@ -206,13 +206,19 @@ def parse_rules():
     for node in root.childNodes:
         if node.nodeType != node.ELEMENT_NODE:
             continue
-        text = lambda tag: node.getElementsByTagName(tag)[0].firstChild.nodeValue if node.getElementsByTagName(tag)[0].firstChild else ""
+        def text(tag, node=node):
+            child = node.getElementsByTagName(tag)[0].firstChild
+            return child.nodeValue if child else ""
         rules.append({"meas": int(node.getAttribute("meas")), "name": node.getAttribute("name"),
                       "description": text("description"), "histogram": text("histogram") == "true",
                       "type": text("type"), "xlabel": text("xlabel"), "indicator": text("indicator"),
                       "limitSup": f32(float(text("limitSup"))), "limitInf": f32(float(text("limitInf"))),
                       "samples": f32(float(text("samples")))})
     return rules
+
+
+# Common events first; 34 events cover every type.
+EVENT_ORDER = [27, 28, 29, 30, 0, 4, 31, 32, 26, 25, 33] + [t for t in range(1, 25) if t != 4]
 
 
 def events_xml():
@@ -318,7 +324,7 @@ def main():
 
     events = events_xml()
     for i in range(args.events):
-        t = [27, 28, 29, 30, 0, 4, 31, 32, 26, 25, 33][i % 11]
+        t = EVENT_ORDER[i % len(EVENT_ORDER)]
         ev = Template(b, "events.tex", True)
         name, text = events[t]
         ph = "System" if t in (31, 32) else phases[i % len(phases)]
