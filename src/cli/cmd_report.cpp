@@ -207,7 +207,9 @@ int RunReport(const QStringList& arguments)
             KeepTex(outcome, parser.value(QStringLiteral("keep-tex")));
         if (!parser.isSet(QStringLiteral("no-compile"))) {
             const QString pdf = CompileReport(outcome.masterFile, CompileSettings());
-            SaveReport(pdf, parser.value(QStringLiteral("out")), outcome.buildFolder);
+            const QString out = parser.value(QStringLiteral("out"));
+            QDir().mkpath(QFileInfo(out).absolutePath());
+            SaveReport(pdf, out, outcome.buildFolder);
         } else {
             RemoveBuildFolder(outcome.buildFolder);
         }
