@@ -7,6 +7,8 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -140,6 +142,23 @@ TEST_F(ReportBuild, PiecesOfOneBuild)
     RemoveBuildFolder(outcome.buildFolder);
     RemoveBuildFolder(second.buildFolder);
     EXPECT_FALSE(QFileInfo::exists(outcome.buildFolder));
+}
+
+TEST_F(ReportBuild, HistogramNumbersUseDotsOthersTheLocale)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const auto recording = MonitorRecording(1008, [](int id, int p, int i) { return id == 20 ? 2.5 : GoodValue(id, p, i); });
+    const VReportOutcome outcome = Build(*recording);
+    QLocale::setDefault(saved);
+    const QByteArray histogram = FileWith(outcome, "subsection{Tens");
+    const QString text = QString::fromUtf8(histogram);
+    EXPECT_TRUE(text.contains(QRegularExpression("M\u00E9dia & 2[0-9][0-9]\\.[0-9]{3}\\\\"))) << histogram.constData();
+    EXPECT_TRUE(text.contains(QRegularExpression("\\\\def\\\\gsFirst\\{[0-9]+\\.[0-9]+\\}"))) << histogram.constData();
+    EXPECT_TRUE(text.contains("Parcela fora dos limites & 0.0\\%")) << histogram.constData();
+    const QByteArray table = FileWith(outcome, "subsection{DTT - L1}");
+    EXPECT_TRUE(table.contains("2,50\\%")) << table.constData();
+    RemoveBuildFolder(outcome.buildFolder);
 }
 
 TEST_F(ReportBuild, OpenCases)
