@@ -83,3 +83,22 @@ TEST(CompileReport, AFailedSaveKeepsTheBuild)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CompileReport, RealPdflatexErrorNamesThePiece)
+{
+    QTemporaryDir dir;
+    const QString build = dir.filePath("build_1/");
+    WriteFile(build + "file_1.tex", "\\documentclass{article}\n\\begin{document}\nA \\input{file_2}\n\\end{document}\n");
+    WriteFile(build + "file_2.tex", "b \\undefinedthing c\n");
+    try {
+        CompileReport(build + "file_1.tex", {});
+        ADD_FAILURE() << "compiled";
+    } catch (const VCompileError& error) {
+        EXPECT_TRUE(error.Message().contains("file_2.tex:1: Undefined control sequence.\nl.1 b \\undefinedthing")) << error.what();
+    }
+    EXPECT_FALSE(QFile::exists(build + "file_1.pdf"));
+}
+
+} // namespace

@@ -8,12 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
 
-// The lines of the log that say what went wrong: each "!" line with the two lines after it
-// (the place in the source), at most a handful.
+// The lines of the log that say what went wrong: each error line ("! ..." or, with
+// -file-line-error, "./file_3.tex:12: ...") with the two lines after it (the place in the
+// source), at most a handful.
 QString FirstErrorLines(const QString& logPath)
 {
     QFile log(logPath);
@@ -22,11 +24,13 @@ QString FirstErrorLines(const QString& logPath)
     const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
     QStringList picked;
     for (qsizetype i = 0; i < lines.size() && picked.size() < 8; ++i) {
-        if (!lines.at(i).startsWith(QLatin1Char('!')))
+        static const QRegularExpression fileLine(QStringLiteral("^\\S+\\.tex:\\d+: "));
+        if (!lines.at(i).startsWith(QLatin1Char('!')) && !fileLine.match(lines.at(i)).hasMatch())
             continue;
         for (qsizetype j = i; j < lines.size() && j < i + 3 && picked.size() < 8; ++j)
             if (!lines.at(j).trimmed().isEmpty())
                 picked << lines.at(j).trimmed();
+        i += 2;
     }
     if (picked.isEmpty()) {
         for (qsizetype i = std::max<qsizetype>(0, lines.size() - 6); i < lines.size(); ++i)
