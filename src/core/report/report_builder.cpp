@@ -102,6 +102,13 @@ QString DataText(const QString& text)
     return text.trimmed().isEmpty() ? QStringLiteral(" ") : text;
 }
 
+// A row without a piece of its own links to the section its piece would be in (labels of the
+// shipped master template; another template shows "??" there).
+QString SectionLabel(const VRule& rule)
+{
+    return rule.histogram ? QStringLiteral("gs:histograms") : QStringLiteral("gs:indicators");
+}
+
 QString Minutes(double seconds)
 {
     return FormatGeneral(std::round(seconds / 6.0) / 10.0, QLatin1Char('.'));
@@ -375,7 +382,7 @@ VReportOutcome VReportBuilder::Build()
             run.outcome.notes << QStringLiteral("rule \"%1\": %2").arg(rule.name, skipped.reason);
             run.reportNotes << QStringLiteral("A regra \u201C%1\u201D n\u00E3o foi avaliada: a grava\u00E7\u00E3o n\u00E3o tem a medi\u00E7\u00E3o %2.")
                                    .arg(rule.name, LatexEscape(names.MeasureName(rule.meas)));
-            entry->SetValue(QStringLiteral("(-UniqueLabel-)"), events->Label());
+            entry->SetValue(QStringLiteral("(-UniqueLabel-)"), SectionLabel(rule));
             entry->SetValue(QStringLiteral("(-VariableName-)"), rule.name);
             entry->SetValue(QStringLiteral("(-VariableTolerance-)"), QStringLiteral("medi\u00E7\u00E3o ausente na grava\u00E7\u00E3o"));
             entry->SetValue(QStringLiteral("(-VariableApproved-)"), kNotJudged);
@@ -400,7 +407,7 @@ VReportOutcome VReportBuilder::Build()
                 if (problem != VHistogramProblem::None) {
                     const ProblemText why = Describe(problem);
                     judgement.reason = why.english;
-                    entry->SetValue(QStringLiteral("(-UniqueLabel-)"), histograms->Label());
+                    entry->SetValue(QStringLiteral("(-UniqueLabel-)"), SectionLabel(rule));
                     entry->SetValue(QStringLiteral("(-VariableName-)"), title + QStringLiteral(" (") + why.portuguese + QLatin1Char(')'));
                     entry->SetValue(QStringLiteral("(-VariableApproved-)"), kNotJudged);
                 } else {
@@ -448,7 +455,7 @@ VReportOutcome VReportBuilder::Build()
                 entry->SetValue(QStringLiteral("(-VariableTolerance-)"), tolerance);
                 if (n == 0) {
                     judgement.reason = Describe(VHistogramProblem::NoSamples).english;
-                    entry->SetValue(QStringLiteral("(-UniqueLabel-)"), tables->Label());
+                    entry->SetValue(QStringLiteral("(-UniqueLabel-)"), SectionLabel(rule));
                     entry->SetValue(QStringLiteral("(-VariableName-)"),
                                     title + QStringLiteral(" (") + Describe(VHistogramProblem::NoSamples).portuguese + QLatin1Char(')'));
                     entry->SetValue(QStringLiteral("(-VariableApproved-)"), kNotJudged);
