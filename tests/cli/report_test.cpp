@@ -106,6 +106,34 @@ TEST_F(CliReport, BuildsThePdfAndPrintsEveryRulePhase)
     EXPECT_TRUE(BuildFolders().isEmpty());
 }
 
+TEST_F(CliReport, TwoBuildsAtOnceKeepTheirOwnPieces)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("GRIDSCOPE_DATA_DIR", Path("user data"));
+    environment.insert("GRIDSCOPE_TEMP_DIR", Path("tmp"));
+    environment.insert("XDG_CONFIG_HOME", Path("config"));
+    QProcess first, second;
+    for (QProcess* process : {&first, &second})
+        process->setProcessEnvironment(environment);
+    first.start(QStringLiteral(GRIDSCOPE_CLI_PATH), {"report", Path("rt4410_monitor.pqa"), "--out", Path("twice/a.pdf"), "--customer", "Cliente A"});
+    second.start(QStringLiteral(GRIDSCOPE_CLI_PATH), {"report", Path("kls8000_monitor.pqa"), "--out", Path("twice/b.pdf"), "--customer", "Cliente B"});
+    for (QProcess* process : {&first, &second}) {
+        ASSERT_TRUE(process->waitForFinished(180000));
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().constData();
+    }
+    const auto text = [](const QString& pdf) {
+        QProcess tool;
+        tool.start("pdftotext", {pdf, "-"});
+        tool.waitForFinished(60000);
+        return QString::fromUtf8(tool.readAllStandardOutput());
+    };
+    const QString a = text(Path("twice/a.pdf")), b = text(Path("twice/b.pdf"));
+    EXPECT_TRUE(a.contains("Cliente A") && !a.contains("Cliente B"));
+    EXPECT_TRUE(b.contains("Cliente B") && !b.contains("Cliente A"));
+    EXPECT_TRUE(a.contains("127 V") && b.contains("220 V"));
+    EXPECT_TRUE(BuildFolders().isEmpty());
+}
+
 TEST_F(CliReport, KeepTexWithoutCompile)
 {
     const Result result = Run({Path("rt4410_monitor.pqa"), "--out", Path("none.pdf"), "--no-compile", "--keep-tex",
