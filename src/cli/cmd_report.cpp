@@ -17,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSettings>
 
 namespace {
 
@@ -125,17 +124,6 @@ void KeepTex(const VReportOutcome& outcome, const QString& folder)
     }
 }
 
-VCompileOptions CompileSettings()
-{
-    // The user's settings file, as the configuration window keeps it.
-    QSettings settings(QStringLiteral("Voltara"), QStringLiteral("GridScope30"));
-    VCompileOptions options;
-    options.pdflatex = settings.value(QStringLiteral("report/pdflatex")).toString();
-    const int timeout = settings.value(QStringLiteral("report/pdflatexTimeoutSeconds"), 300).toInt();
-    options.timeoutSeconds = timeout > 0 ? timeout : 300;
-    return options;
-}
-
 } // namespace
 
 int RunReport(const QStringList& arguments)
@@ -206,7 +194,7 @@ int RunReport(const QStringList& arguments)
         if (parser.isSet(QStringLiteral("keep-tex")))
             KeepTex(outcome, parser.value(QStringLiteral("keep-tex")));
         if (!parser.isSet(QStringLiteral("no-compile"))) {
-            const QString pdf = CompileReport(outcome.masterFile, CompileSettings());
+            const QString pdf = CompileReport(outcome.masterFile, CompileOptionsFromSettings());
             const QString out = parser.value(QStringLiteral("out"));
             QDir().mkpath(QFileInfo(out).absolutePath());
             SaveReport(pdf, out, outcome.buildFolder);

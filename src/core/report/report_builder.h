@@ -108,6 +108,9 @@ struct VCompileOptions {
     int timeoutSeconds = 300;
 };
 QString CompileReport(const QString& masterFile, const VCompileOptions& options, const VReportProgress& progress = {});
+// The user's settings (~/.config/Voltara/GridScope30.conf, [report]): "pdflatex", the program to
+// run, and "pdflatexTimeoutSeconds", the bound of each run (300 when unset or not positive).
+VCompileOptions CompileOptionsFromSettings();
 
 // The save step: copies the PDF to `destination` (its extension made ".pdf") through a
 // temporary file renamed into place, then removes the build folder. Returns the written path.

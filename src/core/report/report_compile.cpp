@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSettings>
 
 namespace {
 
@@ -95,6 +96,16 @@ QString CompileReport(const QString& masterFile, const VCompileOptions& options,
     if (!QFileInfo(pdf).isFile() || QFileInfo(pdf).size() == 0)
         throw VCompileError(QStringLiteral("pdflatex produced no PDF from %1:\n%2").arg(masterFile, FirstErrorLines(log)));
     return pdf;
+}
+
+VCompileOptions CompileOptionsFromSettings()
+{
+    QSettings settings(QStringLiteral("Voltara"), QStringLiteral("GridScope30"));
+    VCompileOptions options;
+    options.pdflatex = settings.value(QStringLiteral("report/pdflatex")).toString();
+    const int timeout = settings.value(QStringLiteral("report/pdflatexTimeoutSeconds"), 300).toInt();
+    options.timeoutSeconds = timeout > 0 ? timeout : 300;
+    return options;
 }
 
 QString SaveReport(const QString& pdf, const QString& destination, const QString& buildFolder)
