@@ -8,11 +8,15 @@ build_pkgs=(
   qt6-base-dev qt6-svg-dev libqcustomplot-dev
   libcurl4-openssl-dev libgsf-1-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # pdflatex and the LaTeX packages of the report templates (pgfplots from texlive-pictures,
+  # scalable T1 fonts from cm-super-minimal)
+  texlive-latex-base texlive-latex-recommended texlive-pictures cm-super-minimal
 )
 test_pkgs=(
   xvfb xauth
   python3-numpy python3-pandas python3-xlrd python3-xlwt time
   libreoffice-draw-nogui libreoffice-calc-nogui
+  poppler-utils
 )
 
 want=("${build_pkgs[@]}")

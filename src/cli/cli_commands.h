@@ -5,6 +5,7 @@
 int RunInfo(const QStringList& arguments);
 int RunSamples(const QStringList& arguments);
 int RunExport(const QStringList& arguments);
+int RunReport(const QStringList& arguments);
 
 // `export --images` draws charts.
 bool ExportNeedsCharts(const QStringList& arguments);

@@ -16,6 +16,7 @@ const CliCommand kCommands[] = {
     {"info", "print what a recording holds", RunInfo},
     {"samples", "write a set of demo recordings into a folder", RunSamples},
     {"export", "write a recording as CSV files or a workbook", RunExport, ExportNeedsCharts},
+    {"report", "build the compliance report of a monitoring recording as PDF", RunReport},
 };
 
 void PrintUsage(QTextStream& out)

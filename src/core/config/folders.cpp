@@ -23,19 +23,45 @@ QString FromEnvironment(const char* name)
     return WithSlash(QDir::cleanPath(QString::fromLocal8Bit(qgetenv(name))));
 }
 
-// Copies the files of `from` that `to` lacks; a user's own files are left as they are.
-void CopyMissing(const QString& from, const QString& to)
+bool SameBytes(const QString& a, const QString& b)
 {
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    const QDir source(from);
+    if (QFileInfo(a).size() != QFileInfo(b).size())
+        return false;
+    QFile first(a), second(b);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly))
+        return false;
+    return first.readAll() == second.readAll();
+}
+
+// Earlier versions copied the shipped files into the user's folder, where they went stale with
+// every new version. Unchanged copies go; changed ones are the user's and stay as overrides.
+QStringList RemoveStaleCopies(const QString& shipped, const QString& user)
+{
+    QStringList overrides;
+    QStringList emptied;
+    QDirIterator it(shipped, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    const QDir source(shipped);
     while (it.hasNext()) {
         const QString file = it.next();
-        const QString target = to + source.relativeFilePath(file);
-        if (QFileInfo::exists(target))
+        const QString relative = source.relativeFilePath(file);
+        const QString copy = user + relative;
+        if (!QFileInfo(copy).isFile())
             continue;
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(file, target);
+        if (SameBytes(file, copy)) {
+            QFile::remove(copy);
+            emptied << QFileInfo(copy).absolutePath();
+        } else {
+            overrides << relative;
+        }
     }
+    // Folders the seeding made and that are empty now (rmdir leaves non-empty ones alone).
+    const QString top = QDir::cleanPath(user);
+    for (const QString& folder : emptied)
+        for (QString dir = folder; dir.startsWith(top + QLatin1Char('/')); dir = QFileInfo(dir).absolutePath())
+            if (!QDir().rmdir(dir))
+                break;
+    overrides.sort();
+    return overrides;
 }
 
 } // namespace
@@ -55,13 +81,36 @@ QString VSystemFolders::GetDataFolder()
             return {};
         folder = WithSlash(base) + kVendorFolder;
     }
-    if (!seeded_) {
-        seeded_ = true;
-        const QString shipped = GetShippedDataFolder();
-        if (!shipped.isEmpty() && QDir(shipped) != QDir(folder))
-            CopyMissing(shipped, folder);
-    }
+    TidyOnce(folder);
     return folder;
+}
+
+void VSystemFolders::TidyOnce(const QString& folder)
+{
+    if (tidied_)
+        return;
+    tidied_ = true;
+    const QString shipped = GetShippedDataFolder();
+    if (!shipped.isEmpty() && QFileInfo(folder).isDir() && QDir(shipped) != QDir(folder))
+        overrides_ = RemoveStaleCopies(shipped, folder);
+}
+
+QString VSystemFolders::GetDataFile(const QString& relativePath)
+{
+    const QString user = GetDataFolder() + relativePath;
+    if (!GetDataFolder().isEmpty() && QFileInfo(user).isFile())
+        return user;
+    const QString shipped = GetShippedDataFolder();
+    return (shipped.isEmpty() ? GetDataFolder() : shipped) + relativePath;
+}
+
+QStringList VSystemFolders::TakeOverrideNotice()
+{
+    GetDataFolder();
+    if (noticeTaken_)
+        return {};
+    noticeTaken_ = true;
+    return overrides_;
 }
 
 QString VSystemFolders::GetTempFolder() const
@@ -97,7 +146,7 @@ QString VSystemFolders::GetPdfLatexPath() const
 QString VSystemFolders::GetShippedDataFolder() const
 {
     const QString program = GetProgramFolder();
-    const QString candidates[] = {program + QStringLiteral("data/"), program + QStringLiteral("../share/gridscope/data/"),
+    const QString candidates[] = {program + QStringLiteral("../share/gridscope/"),
                                   WithSlash(QStringLiteral(GRIDSCOPE_SOURCE_DATA_DIR))};
     for (const QString& candidate : candidates)
         if (QFileInfo(candidate).isDir())
@@ -113,7 +162,11 @@ VUniqueFileName& VUniqueFileName::Instance()
 
 QString VUniqueFileName::MakeName(const QString& extension)
 {
-    const QString folder = VSystemFolders::Instance().GetReportFolder();
+    return MakeName(extension, VSystemFolders::Instance().GetReportFolder());
+}
+
+QString VUniqueFileName::MakeName(const QString& extension, const QString& folder)
+{
     QDir().mkpath(folder);
     ++counter_;
     return folder + QStringLiteral("file_") + QString::number(counter_) + extension;

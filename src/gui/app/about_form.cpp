@@ -72,5 +72,5 @@ QString TAboutForm::AboutTextFrom(const QString& path)
 
 QString TAboutForm::AboutText()
 {
-    return AboutTextFrom(VSystemFolders::Instance().GetDataFolder() + QStringLiteral("about.html"));
+    return AboutTextFrom(VSystemFolders::Instance().GetDataFile(QStringLiteral("about.html")));
 }
