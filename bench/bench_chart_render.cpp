@@ -1,6 +1,7 @@
 // Trend chart drawing: 3 series x 1,000,000 samples at 1200 x 400, full render and a tracking
 // move, against the anchor: a min/max-decimated QPainter::drawPolyline of the same points.
 #include "charts/pqa_chart.h"
+#include "bench_size.h"
 
 #include <QApplication>
 #include <QImage>
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int kSamples = 1'000'000;
+const int kSamples = BenchSize(1'000'000, 2'000);
 constexpr int kWidth = 1200, kHeight = 400;
 
 // Mains voltage with slow drift and noise, one series per phase.

@@ -1,6 +1,7 @@
 // The RT4410 CSV import: the column parser alone on lines in memory (one thread), and the whole
 // import of a file (both threads). The comparison with pandas is bench/csv_import_vs_pandas.sh.
 #include "import/csv/csv_column_parser.h"
+#include "bench_size.h"
 #include "import/csv/csv_text.h"
 #include "import/csv/rt4410_csv_importer.h"
 #include "support/rt4410_csv_writer.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int kRows = 100'000;
+const int kRows = BenchSize(100'000, 200);
 
 struct Export {
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 // Opening a large recording into the recording view, offscreen, against building the recording
 // alone: the view must not add much time or memory on top of the import.
 #include "app/power_quality_form.h"
+#include "bench_size.h"
 #include "import/reader_choice.h"
 
 #include <QApplication>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr int kRows = 1'000'000;
+const int kRows = BenchSize(1'000'000, 2'000);
 constexpr int kSeries = 64;
 
 // Peak resident memory of the process; run each benchmark in its own process to compare.

@@ -1,5 +1,6 @@
 // Series storage: appending and scanning 10 million samples, and Percentile(95) over them.
 #include "model/values.h"
+#include "bench_size.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int kSamples = 10'000'000;
+const int kSamples = BenchSize(10'000'000, 10'000);
 
 long ResidentBytes()
 {

@@ -2,6 +2,7 @@
 // writers, as .xls and as .xlsx. The files stay in $GRIDSCOPE_BENCH_DIR (else the temp folder)
 // for bench/xls_write_vs_xlwt.sh, which compares them with xlwt and dd.
 #include "export/workbook_writer.h"
+#include "bench_size.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,8 +45,8 @@ long PeakResidentKilobytes()
 
 void WriteSheet(benchmark::State& state, VWorkbookFormat format, double (*value)(int, int), const char* fileName)
 {
-    const int rows = int(state.range(0));
-    const int columns = int(state.range(1));
+    const int rows = BenchSize(int(state.range(0)), 100);
+    const int columns = BenchSize(int(state.range(1)), 10);
     const QString file = QDir(OutputFolder()).filePath(QString::fromLatin1(fileName));
     for (auto _ : state) {
         const auto writer = VWorkbookWriter::Create(format);
@@ -64,8 +65,8 @@ void WriteSheet(benchmark::State& state, VWorkbookFormat format, double (*value)
 // The anchor for .xlsx: libxlsxwriter alone, in the constant-memory mode our writer uses.
 void LibxlsxwriterMeasured(benchmark::State& state)
 {
-    const int rows = int(state.range(0));
-    const int columns = int(state.range(1));
+    const int rows = BenchSize(int(state.range(0)), 100);
+    const int columns = BenchSize(int(state.range(1)), 10);
     const QByteArray file = QFile::encodeName(QDir(OutputFolder()).filePath(QStringLiteral("bench_libxlsxwriter.xlsx")));
     for (auto _ : state) {
         lxw_workbook_options options{};
