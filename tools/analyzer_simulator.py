@@ -171,6 +171,8 @@ class Analyzer:
             "authorizer": authorizer,
             "banner": "%s FTP ready" % self.name,
             "passive_ports": None,
+            # A short pause after a wrong password keeps refused-login tests quick.
+            "auth_failed_timeout": 0.5,
         })
         self.ftp = FTPServer((self.address, port), handler, ioloop=ioloop)
         return self.ftp.address[1]
@@ -253,7 +255,7 @@ def main():
             if deadline is not None and time.monotonic() >= deadline:
                 break
             ioloop.loop(timeout=0.02, blocking=False)
-            readable, _, _ = select.select(list(by_socket) + listeners, [], [], 0.02)
+            readable, _, _ = select.select(list(by_socket) + listeners, [], [], 0)
             for sock in readable:
                 try:
                     data, peer = sock.recvfrom(2048)

@@ -40,6 +40,8 @@ const CliCommand kCommands[] = {
     {"info", "print what a recording holds", RunInfo},
     {"samples", "write a set of demo recordings into a folder", RunSamples},
     {"export", "write a recording as CSV files or a workbook", RunExport},
+    {"locate", "find analyzers on the network", RunLocate},
+    {"device", "list, download, screen and keys of one analyzer", RunDevice},
 };
 
 void PrintUsage(QTextStream& out)

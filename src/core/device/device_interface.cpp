@@ -125,7 +125,7 @@ void VRT4410_DeviceInterface::OnDiscoveryDatagrams()
         }
         connection->SetName(*name);
         connection->SetPortText(ftpPortText_);
-        connection->setProperty("udpPort", datagram.senderPort());
+        connection->SetReplyPort(quint16(datagram.senderPort()));
         Q_EMIT deviceFound(connection);
     }
 }
@@ -134,8 +134,9 @@ void VRT4410_DeviceInterface::OnCommandDatagrams()
 {
     // The analyzer's answers to screen and key commands carry nothing we use.
     while (commandSocket_->hasPendingDatagrams()) {
-        commandSocket_->receiveDatagram(2048);
+        const QNetworkDatagram datagram = commandSocket_->receiveDatagram(2048);
         replyTimer_.stop();
+        Q_EMIT commandAnswered(datagram.senderAddress());
     }
 }
 

@@ -55,6 +55,9 @@ public:
     QString GetAddress() const { return address_; }
     void SetPortText(const QString& port) { portText_ = port; }
     QString GetPortText() const { return portText_; }
+    // The UDP port the discovery reply came from (the locator's Port column).
+    void SetReplyPort(quint16 port) { replyPort_ = port; }
+    quint16 GetReplyPort() const { return replyPort_; }
     // The FTP port: the port text as a number, 21 when it is empty or no port number.
     quint16 FtpPort() const;
 
@@ -72,6 +75,7 @@ private:
     QString name_;
     QString address_;
     QString portText_;
+    quint16 replyPort_ = 0;
 };
 
 class VRT4410_DeviceConnection;
@@ -105,6 +109,8 @@ public:
 Q_SIGNALS:
     // A command datagram could not be sent (for example no route to the address).
     void sendFailed(const QString& message);
+    // An answer to a screen or key command arrived from this address.
+    void commandAnswered(const QHostAddress& address);
 
 private:
     void OnDiscoveryDatagrams();

@@ -313,7 +313,7 @@ QList<VRemoteFile> VFtpClient::List(const QString& folder)
             time.fileTime = -1;
         }
         if (time.fileTime >= 0)
-            file.modified = QDateTime::fromSecsSinceEpoch(time.fileTime, QTimeZone::utc());
+            file.modified = QDateTime::fromSecsSinceEpoch(time.fileTime, Qt::UTC);
         else
             file.modified = VRemoteFiles::ParseListingTime(entry.timeText, QDateTime(now.date(), now.time()));
         files.append(file);
