@@ -37,7 +37,7 @@ import threading
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import FTPServer
 
@@ -148,6 +148,7 @@ class Analyzer:
             return
         command, length, value = struct.unpack_from("<III", data)
         if command == CMD_DISCOVERY:
+            log("%s: discovery from %s:%d" % (self.address, peer[0], peer[1]))
             self.reply(self.udp, peer, self.discovery_reply())
         elif from_broadcast:
             return
@@ -163,17 +164,23 @@ class Analyzer:
                     f.write(line + "\n")
             self.reply(self.udp, peer, struct.pack("<III", CMD_KEY, 4, 0))
 
-    def start_ftp(self, port, ioloop):
+    def start_ftp(self, port, ioloop, active_only=False, throttle=0):
         authorizer = DummyAuthorizer()
         # Read-only: change directory, list, retrieve.
         authorizer.add_user(self.user, self.password, self.root, perm="elr")
-        handler = type("AnalyzerFtp", (FTPHandler,), {
+        members = {
             "authorizer": authorizer,
             "banner": "%s FTP ready" % self.name,
-            "passive_ports": None,
             # A short pause after a wrong password keeps refused-login tests quick.
             "auth_failed_timeout": 0.5,
-        })
+        }
+        if active_only:
+            refuse = lambda handler, line: handler.respond("502 Passive mode not offered.")
+            members["ftp_PASV"] = refuse
+            members["ftp_EPSV"] = refuse
+        if throttle > 0:
+            members["dtp_handler"] = type("SlowData", (ThrottledDTPHandler,), {"read_limit": throttle})
+        handler = type("AnalyzerFtp", (FTPHandler,), members)
         self.ftp = FTPServer((self.address, port), handler, ioloop=ioloop)
         return self.ftp.address[1]
 
@@ -205,6 +212,9 @@ def parse_arguments():
     parser.add_argument("--user", default=DEFAULT_USER)
     parser.add_argument("--password", default=os.environ.get("SIMULATOR_FTP_PASSWORD", DEFAULT_PASSWORD),
                         help="FTP password (default: the analyzer's; or $SIMULATOR_FTP_PASSWORD)")
+    parser.add_argument("--active-only", action="store_true", help="refuse passive mode (PASV, EPSV)")
+    parser.add_argument("--throttle", type=int, default=0, metavar="BYTES_PER_S",
+                        help="send file data no faster than this")
     parser.add_argument("--key-log", help="append every key press received to this file")
     parser.add_argument("--lifetime", type=float, default=0, help="stop after this many seconds (0: run until stopped)")
     args = parser.parse_args()
@@ -239,7 +249,7 @@ def main():
             analyzer = Analyzer(name, address, os.path.join(root, "analyzer%d" % (index + 1)),
                                 args.files, args.user, args.password, args.key_log)
             analyzers.append(analyzer)
-        ports = [a.start_ftp(args.ftp_port, ioloop) for a in analyzers]
+        ports = [a.start_ftp(args.ftp_port, ioloop, args.active_only, args.throttle) for a in analyzers]
         for address in args.listen or ["127.255.255.255"]:
             listener = reuse_socket()
             listener.bind(("" if address == "0.0.0.0" else address, DISCOVERY_PORT))
