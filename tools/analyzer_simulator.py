@@ -179,7 +179,7 @@ class Analyzer:
             members["ftp_PASV"] = refuse
             members["ftp_EPSV"] = refuse
         if throttle > 0:
-            members["dtp_handler"] = type("SlowData", (ThrottledDTPHandler,), {"read_limit": throttle})
+            members["dtp_handler"] = type("SlowData", (ThrottledDTPHandler,), {"read_limit": throttle, "write_limit": throttle})
         handler = type("AnalyzerFtp", (FTPHandler,), members)
         self.ftp = FTPServer((self.address, port), handler, ioloop=ioloop)
         return self.ftp.address[1]

@@ -26,7 +26,7 @@ QByteArray Reply(int length, const QByteArray& name)
     return Bytes({3, 0, 0, 0, length, 0, 0, 0}) + name;
 }
 
-TEST(Datagram, CommandsAreThreeLittleEndianWords)
+TEST(DeviceDatagram, CommandsAreThreeLittleEndianWords)
 {
     EXPECT_EQ(VDatagram::Discovery(), Bytes({3, 0, 0, 0, 4, 0, 0, 0, 100, 0, 0, 0}));
     EXPECT_EQ(VDatagram::ScreenRequest(), Bytes({2, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0}));
@@ -36,7 +36,7 @@ TEST(Datagram, CommandsAreThreeLittleEndianWords)
     EXPECT_THROW(VDatagram::KeyPress(-1), VConversionError);
 }
 
-TEST(Datagram, DiscoveryReplies)
+TEST(DeviceDatagram, DiscoveryReplies)
 {
     struct Case {
         const char* what;
@@ -60,7 +60,7 @@ TEST(Datagram, DiscoveryReplies)
         EXPECT_EQ(VDatagram::ParseDiscoveryReply(c.datagram), c.name) << c.what;
 }
 
-TEST(Datagram, DiscoveryListKeepsOneRowPerAddressAndStaysBounded)
+TEST(DeviceDatagram, DiscoveryListKeepsOneRowPerAddressAndStaysBounded)
 {
     VDiscoveryList list;
     EXPECT_TRUE(list.Add({QStringLiteral("A"), QHostAddress(QStringLiteral("10.0.0.5")), 3527}));
@@ -76,7 +76,7 @@ TEST(Datagram, DiscoveryListKeepsOneRowPerAddressAndStaysBounded)
     EXPECT_TRUE(list.Devices().isEmpty());
 }
 
-TEST(RemoteFiles, SizeTexts)
+TEST(DeviceRemoteFiles, SizeTexts)
 {
     const std::pair<qint64, const char*> cases[] = {
         {0, "0"},          {812, "812"},           {1023, "1023"},     {1024, "1 kB"}, {655360, "640 kB"},
@@ -86,7 +86,7 @@ TEST(RemoteFiles, SizeTexts)
         EXPECT_EQ(VRemoteFiles::SizeText(bytes), QString::fromLatin1(text)) << bytes;
 }
 
-TEST(RemoteFiles, NamesThatMayBecomeLocalPaths)
+TEST(DeviceRemoteFiles, NamesThatMayBecomeLocalPaths)
 {
     const std::pair<QString, bool> cases[] = {
         {QStringLiteral("REC001.PQA"), true},
@@ -115,7 +115,7 @@ TEST(RemoteFiles, NamesThatMayBecomeLocalPaths)
     }
 }
 
-TEST(RemoteFiles, OpenableFilesAndSaveDialogRules)
+TEST(DeviceRemoteFiles, OpenableFilesAndSaveDialogRules)
 {
     for (const auto& [name, openable] : {std::pair{"data.csv", true}, std::pair{"REC001.PQA", true},
                                          std::pair{"rec.Pqa", true}, std::pair{"photo.bmp", false},
@@ -146,7 +146,7 @@ TEST(RemoteFiles, OpenableFilesAndSaveDialogRules)
     EXPECT_THROW(VRemoteFiles::SavePath(folder + QStringLiteral("/x.txt"), QStringLiteral("evil./../../etc")), VDeviceError);
 }
 
-TEST(RemoteFiles, ListingAndMdtmTimes)
+TEST(DeviceRemoteFiles, ListingAndMdtmTimes)
 {
     const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
     struct Case {
@@ -174,7 +174,7 @@ TEST(RemoteFiles, ListingAndMdtmTimes)
     EXPECT_FALSE(VRemoteFiles::ParseMdtm(QStringLiteral("550 no")).isValid());
 }
 
-TEST(LocatorButtons, ThreeOperations)
+TEST(DeviceLocatorButtons, ThreeOperations)
 {
     using B = VLocatorButtons;
     auto state = [](bool s, bool c, bool d, bool r, bool dl, bool o, bool rc) { return B{s, c, d, r, dl, o, rc}; };
@@ -208,7 +208,7 @@ TEST(LocatorButtons, ThreeOperations)
     }
 }
 
-TEST(Keys, CodesFollowThePosition)
+TEST(DeviceKeys, CodesFollowThePosition)
 {
     const auto keys = VRT4410Keys::All();
     ASSERT_EQ(keys.size(), 17u);
@@ -234,7 +234,7 @@ TEST(Keys, CodesFollowThePosition)
         EXPECT_EQ(VRT4410Keys::ParseCode(QString::fromLatin1(text)).value_or(-1), code) << text;
 }
 
-TEST(Connection, FtpPortFromThePortText)
+TEST(DeviceConnectionPort, FtpPortFromThePortText)
 {
     VRT4410_DeviceConnection connection;
     for (const auto& [text, port] : {std::pair{"", 21}, std::pair{"2121", 2121}, std::pair{" 21 ", 21}, std::pair{"x", 21},
@@ -244,7 +244,7 @@ TEST(Connection, FtpPortFromThePortText)
     }
 }
 
-TEST(DiscoveryAddresses, NamedAddressEnvironmentSettingThenInterfaces)
+TEST(DeviceDiscoveryAddresses, NamedAddressEnvironmentSettingThenInterfaces)
 {
     qunsetenv("GRIDSCOPE_DISCOVERY_ADDRESS");
     const QHostAddress loopbackBroadcast(QStringLiteral("127.255.255.255"));

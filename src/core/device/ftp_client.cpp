@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTimeZone>
 #include <QUrl>
 #include <curl/curl.h>
@@ -276,28 +277,43 @@ void VFtpClient::Disconnect()
     connected_ = false;
 }
 
-QList<VRemoteFile> VFtpClient::List(const QString& folder)
+void VFtpClient::ListEntries(const QString& folder, void* entries)
 {
-    QList<ListedEntry> entries;
     Request request;
     request.kind = Request::Kind::List;
-    request.path = folder.endsWith(QLatin1Char('/')) ? folder + QLatin1Char('*') : folder + QStringLiteral("/*");
-    request.entries = &entries;
+    request.path = folder + QLatin1Char('*');
+    request.entries = static_cast<QList<ListedEntry>*>(entries);
+    // A handle of its own, cleaned up at once: libcurl 7.88 frees the wildcard state of skipped
+    // entries only in curl_easy_cleanup, not when the handle is reset for the next request.
+    void* shared = handle_;
+    handle_ = curl_easy_init();
+    const auto restore = qScopeGuard([this, shared] {
+        curl_easy_cleanup(Handle(handle_));
+        handle_ = shared;
+    });
+    if (!handle_)
+        throw VDeviceError(VDeviceError::Kind::Transfer, QStringLiteral("The FTP client could not be created"));
+    Perform(request);
+}
+
+QList<VRemoteFile> VFtpClient::List(const QString& folder)
+{
+    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    QList<ListedEntry> entries;
     try {
-        Perform(request);
+        ListEntries(base, &entries);
     } catch (const VDeviceError& error) {
         // libcurl reports an empty folder as "nothing matched".
         if (error.GetKind() != VDeviceError::Kind::MissingFile || !entries.isEmpty())
             throw;
         Request probe;
         probe.kind = Request::Kind::Login;
-        probe.path = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+        probe.path = base;
         Perform(probe);
     }
     connected_ = true;
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     QList<VRemoteFile> files;
     files.reserve(entries.size());
     for (const ListedEntry& entry : entries) {

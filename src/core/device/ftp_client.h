@@ -55,6 +55,8 @@ public:
 
 private:
     void Perform(Request& request);
+    // The wildcard listing alone (entries: QList of the parsed lines).
+    void ListEntries(const QString& folder, void* entries);
     void PerformOnce(Request& request, bool active, int& code, long& response);
     QByteArray Url(const QString& path) const;
     [[noreturn]] void Fail(int code, long response, const QString& path, const QString& localError) const;
