@@ -192,6 +192,11 @@ TDeviceLocator::TDeviceLocator(OpenRecording openRecording, QWidget* parent)
         progressBarDownload_->setVisible(position < maximum);
     });
     connect(interface_, &VRT4410_DeviceInterface::sendFailed, labelStatus_, &QLabel::setText);
+    // Both run 2 s; whichever ends first ends the search, so the buttons never wait on a stale bar.
+    connect(interface_, &VDeviceInterface::locateFinished, this, [this] {
+        if (timerLocating_.isActive())
+            timerLocatingTimer();
+    });
 
     ApplyButtons();
 }
@@ -403,6 +408,7 @@ void TDeviceLocator::toolButtonSearchClick()
 void TDeviceLocator::timerLocatingTimer()
 {
     timerLocating_.stop();
+    progressBarDownload_->setVisible(false);
     UpdateButtonsDisconnected();
     state_.connect = listViewDevices_->topLevelItemCount() > 0;
     if (current_ && current_->IsConnected())
