@@ -140,8 +140,8 @@ int RunDevice(const QStringList& arguments)
     parser.addHelpOption();
     parser.addOption({QStringLiteral("json"), QStringLiteral("list: print a JSON list.")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("get, screen: the file to write."), QStringLiteral("PATH")});
-    parser.addOption({QStringLiteral("ftp-port"), QStringLiteral("The analyzer's FTP port (default 21)."), QStringLiteral("N"),
-                      QStringLiteral("21")});
+    parser.addOption({QStringLiteral("ftp-port"), QStringLiteral("The analyzer's FTP port (default: the setting, else 21)."),
+                      QStringLiteral("N")});
     parser.addOption({QStringLiteral("timeout"), QStringLiteral("Seconds to wait for a connection (default 5)."),
                       QStringLiteral("SECONDS"), QStringLiteral("5")});
     parser.addPositionalArgument(QStringLiteral("ADDR"), QStringLiteral("The analyzer's IPv4 address."));
@@ -157,10 +157,13 @@ int RunDevice(const QStringList& arguments)
     QHostAddress host;
     if (!host.setAddress(address) || host.protocol() != QAbstractSocket::IPv4Protocol)
         return Usage(QStringLiteral("'%1' is not an IPv4 address").arg(address));
-    bool ok = false;
-    const uint port = parser.value(QStringLiteral("ftp-port")).toUInt(&ok);
-    if (!ok || port == 0 || port > 65535)
-        return Usage(QStringLiteral("--ftp-port wants a port number"));
+    bool ok = true;
+    uint port = 0;
+    if (parser.isSet(QStringLiteral("ftp-port"))) {
+        port = parser.value(QStringLiteral("ftp-port")).toUInt(&ok);
+        if (!ok || port == 0 || port > 65535)
+            return Usage(QStringLiteral("--ftp-port wants a port number"));
+    }
     const double timeout = parser.value(QStringLiteral("timeout")).toDouble(&ok);
     if (!ok || timeout <= 0 || timeout > 600)
         return Usage(QStringLiteral("--timeout wants seconds from 0 to 600"));
@@ -173,6 +176,11 @@ int RunDevice(const QStringList& arguments)
             settings.ftpUser = qEnvironmentVariable("GRIDSCOPE_FTP_USER");
         if (qEnvironmentVariableIsSet("GRIDSCOPE_FTP_PASSWORD"))
             settings.ftpPassword = qEnvironmentVariable("GRIDSCOPE_FTP_PASSWORD");
+        if (port == 0) {
+            VRT4410_DeviceConnection defaults;
+            defaults.SetPortText(settings.ftpPort);
+            port = defaults.FtpPort();
+        }
         VFtpEndpoint endpoint;
         endpoint.host = host.toString();
         endpoint.port = quint16(port);

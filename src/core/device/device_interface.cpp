@@ -37,6 +37,8 @@ void VRT4410_DeviceInterface::Initialize()
     if (discoverySocket_)
         return;
     settings_ = VDeviceSettings::Load();
+    if (ftpPortText_.isEmpty())
+        ftpPortText_ = settings_.ftpPort;
     discoverySocket_ = new QUdpSocket(this);
     commandSocket_ = new QUdpSocket(this);
     discoverySocket_->bind(QHostAddress::AnyIPv4, 0);

@@ -97,7 +97,7 @@ public:
     void SetLocateDuration(int milliseconds);
     void SetSettings(const VDeviceSettings& settings) { settings_ = settings; }
     const VDeviceSettings& Settings() const { return settings_; }
-    // Port text given to connections found from now on ("" = 21).
+    // Port text given to connections found from now on ("" = 21; the setting's port by default).
     void SetFtpPortText(const QString& port) { ftpPortText_ = port; }
     bool IsLocating() const { return locateTimer_.isActive(); }
     QList<VRT4410_DeviceConnection*> Connections() const;

@@ -4,6 +4,7 @@
 
 // Device-access settings, kept in "device.ini" in the data folder:
 //   [ftp] user, password   the analyzer's login (default: the analyzer's own)
+//   [ftp] port             the analyzers' FTP port (default: empty, which is 21)
 //   [discovery] address    where the search sends its datagram (default: every interface's broadcast)
 // The file is written readable by its owner only, since it may hold a password.
 struct VDeviceSettings {
@@ -12,6 +13,7 @@ struct VDeviceSettings {
 
     QString ftpUser;
     QString ftpPassword;
+    QString ftpPort;
     QString discoveryAddress;
 
     static VDeviceSettings Load();
