@@ -12,6 +12,7 @@ namespace {
 constexpr int kDefaultLocateMs = 2000;
 constexpr int kReplyTimeoutMs = 500;
 constexpr quint16 kDefaultFtpPort = 21;
+constexpr std::size_t kMaxConnections = 4 * VDiscoveryList::kMaxDevices;
 
 } // namespace
 
@@ -117,6 +118,9 @@ void VRT4410_DeviceInterface::OnDiscoveryDatagrams()
         if (!name || !isIPv4)
             continue;
         sender = QHostAddress(ipv4);
+        // Connections outlive a search (windows hold them); a flood of senders cannot grow them without end.
+        if (connections_.find(ipv4) == connections_.end() && connections_.size() >= kMaxConnections)
+            continue;
         if (!found_.Add({*name, sender, quint16(datagram.senderPort())}))
             continue;
         VRT4410_DeviceConnection*& connection = connections_[ipv4];
