@@ -10,6 +10,7 @@
 #include "model/sort.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -495,8 +496,14 @@ void TDeviceLocator::toolButtonDownloadFileClick()
     if (chosen.isEmpty())
         return;
     try {
+        const QString local = VRemoteFiles::SavePath(chosen, caption);
+        // The dialog asked about the name typed; the file written keeps the analyzer's extension.
+        if (!saveChooser_ && local != QFileInfo(chosen).absoluteFilePath() && QFileInfo::exists(local) &&
+            QMessageBox::question(this, QStringLiteral("Device Locator"),
+                                  QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(local)) != QMessageBox::Yes)
+            return;
         downloadSize_ = selected.first()->data(0, kSizeRole).toLongLong();
-        StartDownload(caption, VRemoteFiles::SavePath(chosen, caption), false);
+        StartDownload(caption, local, false);
     } catch (const VError& error) {
         ReportError(error.Message());
     }
