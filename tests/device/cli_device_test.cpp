@@ -31,8 +31,8 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 // Two analyzers on addresses of their own, serving a small set of files.
 class CliDevice : public ::testing::Test {
 protected:
-    static constexpr const char* kFirst = "127.0.13.2";
-    static constexpr const char* kSecond = "127.0.13.3";
+    const QString kFirst = TestAddress(2);
+    const QString kSecond = TestAddress(3);
 
     void SetUp() override
     {
@@ -45,8 +45,8 @@ protected:
         ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("rt4410_monitor.pqa")), dir.filePath(QStringLiteral("REC 0001.pqa"))));
         WriteFile(dir.filePath(QStringLiteral("notes.txt")), "812 bytes? no: a few\n");
         sim_ = std::make_unique<SimulatedAnalyzers>(QStringList{
-            QStringLiteral("--analyzer"), QStringLiteral("Lab A@") + QLatin1String(kFirst), QStringLiteral("--analyzer"),
-            QStringLiteral("Lab B@") + QLatin1String(kSecond), QStringLiteral("--ftp-port"), QStringLiteral("0"),
+            QStringLiteral("--analyzer"), QStringLiteral("Lab A@") + kFirst, QStringLiteral("--analyzer"),
+            QStringLiteral("Lab B@") + kSecond, QStringLiteral("--ftp-port"), QStringLiteral("0"),
             QStringLiteral("--files"), files, QStringLiteral("--key-log"), work_.filePath(QStringLiteral("keys.log"))});
         ASSERT_TRUE(sim_->Ok()) << sim_->Error().toStdString();
     }
@@ -76,24 +76,27 @@ TEST_F(CliDevice, LocateFindsBothAnalyzersOnTheLoopbackBroadcast)
         EXPECT_FALSE(byAddress.contains(address)) << "two rows for " << address.toStdString();
         byAddress.insert(address, row.toObject());
     }
-    ASSERT_TRUE(byAddress.contains(QLatin1String(kFirst))) << result.out.toStdString();
-    ASSERT_TRUE(byAddress.contains(QLatin1String(kSecond))) << result.out.toStdString();
-    EXPECT_EQ(byAddress[QLatin1String(kFirst)][QStringLiteral("name")].toString(), QStringLiteral("Lab A"));
-    EXPECT_EQ(byAddress[QLatin1String(kSecond)][QStringLiteral("name")].toString(), QStringLiteral("Lab B"));
-    EXPECT_EQ(byAddress[QLatin1String(kFirst)][QStringLiteral("port")].toInt(), 3527);
+    ASSERT_TRUE(byAddress.contains(kFirst)) << result.out.toStdString();
+    ASSERT_TRUE(byAddress.contains(kSecond)) << result.out.toStdString();
+    EXPECT_EQ(byAddress[kFirst][QStringLiteral("name")].toString(), QStringLiteral("Lab A"));
+    EXPECT_EQ(byAddress[kSecond][QStringLiteral("name")].toString(), QStringLiteral("Lab B"));
+    EXPECT_EQ(byAddress[kFirst][QStringLiteral("port")].toInt(), 3527);
 
     const CliResult text = Run({"locate", "--address", kSecond, "--wait", "0.5"});
     ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
-    EXPECT_EQ(QString::fromUtf8(text.out), QStringLiteral("Name   Address     Port\nLab B  127.0.13.3  3527\n"));
+    const qsizetype width = std::max<qsizetype>(7, kSecond.size());
+    EXPECT_EQ(QString::fromUtf8(text.out), QStringLiteral("Name   ") + QStringLiteral("Address").leftJustified(width) +
+                                               QStringLiteral("  Port\nLab B  ") + kSecond.leftJustified(width) +
+                                               QStringLiteral("  3527\n"));
 }
 
 TEST_F(CliDevice, LocateWhereNobodyAnswersGivesAnEmptyList)
 {
-    const CliResult json = Run({"locate", "--address", "127.0.13.250", "--wait", "0.3", "--json"});
+    const CliResult json = Run({"locate", "--address", TestAddress(250), "--wait", "0.3", "--json"});
     EXPECT_EQ(json.exitCode, 0) << json.err.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(json.out).array(), QJsonArray());
     EXPECT_TRUE(QJsonDocument::fromJson(json.out).isArray());
-    const CliResult text = Run({"locate", "--address", "127.0.13.250", "--wait", "0.3"});
+    const CliResult text = Run({"locate", "--address", TestAddress(250), "--wait", "0.3"});
     EXPECT_EQ(QString::fromUtf8(text.out), QStringLiteral("No analyzer answered.\n"));
 
     for (const QStringList& bad : {QStringList{"locate", "--address", "analyzer.local"}, QStringList{"locate", "--wait", "x"}}) {
@@ -155,9 +158,9 @@ TEST_F(CliDevice, FailuresExitOneWithOneLineAndKeepLocalFiles)
         {"refused login", {"device", kFirst, "list", "--ftp-port", Port()}, {"GRIDSCOPE_FTP_PASSWORD=Wr0ngSecret"}, "refused the login"},
         {"refused login on get", {"device", kFirst, "get", "notes.txt", "--out", "keep.pqa", "--ftp-port", Port()},
          {"GRIDSCOPE_FTP_USER=nobody"}, "refused the login"},
-        {"nothing listens", {"device", "127.0.13.251", "list"}, {}, "no analyzer answers"},
-        {"no analyzer for keys", {"device", "127.0.13.251", "key", "0x28"}, {}, "no analyzer answered"},
-        {"no analyzer for the screen", {"device", "127.0.13.251", "screen", "--out", "s.png"}, {}, "no analyzer answers"},
+        {"nothing listens", {"device", TestAddress(251), "list"}, {}, "no analyzer answers"},
+        {"no analyzer for keys", {"device", TestAddress(251), "key", "0x28"}, {}, "no analyzer answered"},
+        {"no analyzer for the screen", {"device", TestAddress(251), "screen", "--out", "s.png"}, {}, "no analyzer answers"},
     };
     for (const Case& c : cases) {
         const CliResult result = RunCli(c.arguments, work_.path(), c.environment, 20000);
@@ -198,8 +201,7 @@ TEST_F(CliDevice, KeysArriveInOrderWithTheirCodes)
     const CliResult result = Run({"device", kSecond, "key", "0x28", "44", "enter", "F5", "0xff", "--ftp-port", Port(1)});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(ReadAll(Work(QStringLiteral("keys.log")))),
-              QStringLiteral("127.0.13.3 40 0x28\n127.0.13.3 44 0x2C\n127.0.13.3 13 0x0D\n127.0.13.3 44 0x2C\n"
-                             "127.0.13.3 255 0xFF\n"));
+              QStringLiteral("%1 40 0x28\n%1 44 0x2C\n%1 13 0x0D\n%1 44 0x2C\n%1 255 0xFF\n").arg(kSecond));
 }
 
 TEST_F(CliDevice, ScreenCaptureIsTheAnalyzersPicture)
@@ -228,14 +230,14 @@ TEST(CliDeviceActive, DownloadWhenPassiveIsRefused)
     QTemporaryDir files;
     QTemporaryDir work;
     WriteRt4410Samples(files.path());
-    SimulatedAnalyzers sim({QStringLiteral("--analyzer"), QStringLiteral("Old@127.0.13.20"), QStringLiteral("--ftp-port"),
+    SimulatedAnalyzers sim({QStringLiteral("--analyzer"), QStringLiteral("Old@") + TestAddress(20), QStringLiteral("--ftp-port"),
                             QStringLiteral("0"), QStringLiteral("--active-only"), QStringLiteral("--files"), files.path()});
     ASSERT_TRUE(sim.Ok()) << sim.Error().toStdString();
     const QString port = QString::number(sim.Analyzers().at(0).ftpPort);
-    const CliResult list = RunCli({"device", "127.0.13.20", "list", "--json", "--ftp-port", port}, work.path());
+    const CliResult list = RunCli({"device", TestAddress(20), "list", "--json", "--ftp-port", port}, work.path());
     ASSERT_EQ(list.exitCode, 0) << list.err.toStdString();
     EXPECT_GE(QJsonDocument::fromJson(list.out).array().size(), 5);
-    const CliResult get = RunCli({"device", "127.0.13.20", "get", "rt4410_monitor.pqa", "--ftp-port", port}, work.path());
+    const CliResult get = RunCli({"device", TestAddress(20), "get", "rt4410_monitor.pqa", "--ftp-port", port}, work.path());
     ASSERT_EQ(get.exitCode, 0) << get.err.toStdString();
     EXPECT_EQ(ReadAll(work.filePath(QStringLiteral("rt4410_monitor.pqa"))), ReadAll(files.filePath(QStringLiteral("rt4410_monitor.pqa"))));
 }

@@ -68,8 +68,8 @@ protected:
     {
         WriteRt4410Samples(files_.path());
         QFile::rename(files_.filePath(QStringLiteral("rt4410_scope.pqa")), files_.filePath(QStringLiteral("REC 0001.pqa")));
-        sim_ = std::make_unique<SimulatedAnalyzers>(QStringList{QStringLiteral("--analyzer"), QStringLiteral("Lab A@127.0.14.2"),
-                                                                QStringLiteral("--analyzer"), QStringLiteral("Lab B@127.0.14.3"),
+        sim_ = std::make_unique<SimulatedAnalyzers>(QStringList{QStringLiteral("--analyzer"), QStringLiteral("Lab A@") + TestAddress(2),
+                                                                QStringLiteral("--analyzer"), QStringLiteral("Lab B@") + TestAddress(3),
                                                                 QStringLiteral("--ftp-port"), QStringLiteral("0"),
                                                                 QStringLiteral("--files"), files_.path()} +
                                                     extra);
@@ -100,14 +100,14 @@ TEST_F(DeviceConnection, SearchFindsEachAnalyzerOnceWithProgress)
     Start();
     VRT4410_DeviceInterface iface;
     iface.Initialize();
-    iface.SetDiscoveryAddresses({QHostAddress(QStringLiteral("127.255.255.255")), QHostAddress(QStringLiteral("127.0.14.2"))});
+    iface.SetDiscoveryAddresses({QHostAddress(QStringLiteral("127.255.255.255")), QHostAddress(TestAddress(2))});
     iface.SetLocateDuration(600);
     QMap<QString, VDeviceConnection*> found;
     QList<int> positions;
     QStringList statuses;
     bool done = false;
     QObject::connect(&iface, &VDeviceInterface::deviceFound, [&](VDeviceConnection* c) {
-        if (c->GetAddress().startsWith(QLatin1String("127.0.14.")))
+        if (c->GetAddress().startsWith(TestAddress(0).chopped(1)))
             found.insert(c->GetAddress() + QLatin1Char(' ') + c->GetName(), c);
     });
     QObject::connect(&iface, &VDeviceInterface::locateProgress, [&](int position, int) { positions.append(position); });
@@ -116,8 +116,8 @@ TEST_F(DeviceConnection, SearchFindsEachAnalyzerOnceWithProgress)
 
     iface.Locate();
     ASSERT_TRUE(WaitFor([&] { return done; }));
-    // 127.0.14.2 answers the broadcast and the direct datagram: one entry.
-    EXPECT_EQ(found.keys(), (QStringList{"127.0.14.2 Lab A", "127.0.14.3 Lab B"}));
+    // Lab A answers the broadcast and the direct datagram: one entry.
+    EXPECT_EQ(found.keys(), (QStringList{TestAddress(2) + " Lab A", TestAddress(3) + " Lab B"}));
     EXPECT_EQ(positions, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(statuses.last(), QStringLiteral("Locating done"));
     EXPECT_EQ(statuses.first(), QStringLiteral("Locating devices..."));

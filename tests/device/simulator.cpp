@@ -1,10 +1,17 @@
 #include "simulator.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+
+QString TestAddress(int host)
+{
+    const qint64 pid = QCoreApplication::applicationPid();
+    return QStringLiteral("127.%1.%2.%3").arg(16 + (pid / 256) % 200).arg(pid % 256).arg(host);
+}
 
 QString SimulatedAnalyzers::Script()
 {

@@ -36,6 +36,10 @@ private:
     QString log_;
 };
 
+// A loopback address of this test process, 127.A.B.host with A.B from the process id, so tests
+// that run at the same time never share an analyzer's address.
+QString TestAddress(int host);
+
 struct CliResult {
     int exitCode = -1;
     QByteArray out;

@@ -84,8 +84,8 @@ protected:
 
     void StartSimulator(const QStringList& extra = {})
     {
-        sim_ = std::make_unique<SimulatedAnalyzers>(QStringList{QStringLiteral("--analyzer"), QStringLiteral("Lab A@127.0.15.2"),
-                                                                QStringLiteral("--analyzer"), QStringLiteral("Lab B@127.0.15.3"),
+        sim_ = std::make_unique<SimulatedAnalyzers>(QStringList{QStringLiteral("--analyzer"), QStringLiteral("Lab A@") + TestAddress(2),
+                                                                QStringLiteral("--analyzer"), QStringLiteral("Lab B@") + TestAddress(3),
                                                                 QStringLiteral("--ftp-port"), QStringLiteral("0"),
                                                                 QStringLiteral("--files"), files_.path(),
                                                                 QStringLiteral("--key-log"), keyLog()} +
@@ -110,7 +110,7 @@ protected:
         locator->Button(QStringLiteral("toolButtonSearch"))->click();
         if (!WaitFor([&] { return locator->Button(QStringLiteral("toolButtonConnect"))->isEnabled(); }, 6000))
             return false;
-        QTreeWidgetItem* row = Row(locator->ListViewDevices(), 1, QStringLiteral("127.0.15.2"));
+        QTreeWidgetItem* row = Row(locator->ListViewDevices(), 1, TestAddress(2));
         if (!row)
             return false;
         locator->ListViewDevices()->setCurrentItem(row);
@@ -162,8 +162,8 @@ TEST_F(DeviceLocatorWindow, SearchConnectSortDownloadAndOpen)
     EXPECT_FALSE(w->Button(QStringLiteral("toolButtonSearch"))->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return w->Button(QStringLiteral("toolButtonSearch"))->isEnabled(); }, 6000));
     EXPECT_TRUE(WaitFor([&] { return w->LabelStatus()->text() == QLatin1String("Locating done"); }, 1000));
-    QTreeWidgetItem* labA = Row(w->ListViewDevices(), 1, QStringLiteral("127.0.15.2"));
-    QTreeWidgetItem* labB = Row(w->ListViewDevices(), 1, QStringLiteral("127.0.15.3"));
+    QTreeWidgetItem* labA = Row(w->ListViewDevices(), 1, TestAddress(2));
+    QTreeWidgetItem* labB = Row(w->ListViewDevices(), 1, TestAddress(3));
     ASSERT_TRUE(labA && labB);
     EXPECT_EQ(labA->text(0), QStringLiteral("Lab A"));
     EXPECT_EQ(labB->text(2), QStringLiteral("3527"));
@@ -255,7 +255,7 @@ TEST_F(DeviceLocatorWindow, RemoteControlMirrorsAndSendsKeysByPosition)
         QTest::mouseClick(button, Qt::LeftButton);
     }
     ASSERT_TRUE(WaitFor([&] { return ReadAll(keyLog()).count('\n') == 3; }));
-    EXPECT_EQ(ReadAll(keyLog()), QByteArray("127.0.15.2 40 0x28\n127.0.15.2 44 0x2C\n127.0.15.2 13 0x0D\n"));
+    EXPECT_EQ(QString::fromUtf8(ReadAll(keyLog())), QStringLiteral("%1 40 0x28\n%1 44 0x2C\n%1 13 0x0D\n").arg(TestAddress(2)));
 
     if (qEnvironmentVariableIsSet("GRIDSCOPE_SCREENSHOT_DIR")) {
         QTest::qWait(700);
