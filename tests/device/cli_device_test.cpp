@@ -243,3 +243,27 @@ TEST(CliDeviceActive, DownloadWhenPassiveIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// A fresh memory card lists as empty; a card without the folder is an error.
+TEST(CliDeviceEmpty, EmptyAndMissingRecordingFolder)
+{
+    QTemporaryDir files;
+    QTemporaryDir work;
+    SimulatedAnalyzers sim({QStringLiteral("--analyzer"), QStringLiteral("New@") + TestAddress(30), QStringLiteral("--ftp-port"),
+                            QStringLiteral("0"), QStringLiteral("--files"), files.path()});
+    ASSERT_TRUE(sim.Ok()) << sim.Error().toStdString();
+    const QString port = QString::number(sim.Analyzers().at(0).ftpPort);
+    const CliResult empty = RunCli({"device", TestAddress(30), "list", "--json", "--ftp-port", port}, work.path());
+    ASSERT_EQ(empty.exitCode, 0) << empty.err.toStdString();
+    EXPECT_TRUE(QJsonDocument::fromJson(empty.out).isArray());
+    EXPECT_EQ(QJsonDocument::fromJson(empty.out).array().size(), 0);
+
+    ASSERT_TRUE(QDir(sim.Analyzers().at(0).root).rmdir(QStringLiteral("mmc")));
+    const CliResult missing = RunCli({"device", TestAddress(30), "list", "--ftp-port", port}, work.path());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains(QLatin1String("/mmc/"))) << missing.err.toStdString();
+}
+
+} // namespace
