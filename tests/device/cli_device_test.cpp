@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -264,6 +265,33 @@ TEST(CliDeviceEmpty, EmptyAndMissingRecordingFolder)
     const CliResult missing = RunCli({"device", TestAddress(30), "list", "--ftp-port", port}, work.path());
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.contains(QLatin1String("/mmc/"))) << missing.err.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A server that takes the connection and never greets: the command gives up, it does not hang.
+TEST(CliDeviceSilent, ServerThatNeverAnswersTimesOut)
+{
+    QProcess silent;
+    silent.start(SimulatedAnalyzers::Python(),
+                 {QStringLiteral("-c"), QStringLiteral("import socket, sys, time\n"
+                                                       "s = socket.socket(); s.bind((sys.argv[1], 0)); s.listen(4)\n"
+                                                       "print(s.getsockname()[1], flush=True)\n"
+                                                       "c = s.accept(); time.sleep(60)\n"),
+                  TestAddress(40)});
+    ASSERT_TRUE(silent.waitForReadyRead(10000));
+    const QString port = QString::fromUtf8(silent.readLine()).trimmed();
+    QTemporaryDir work;
+    const CliResult result =
+        RunCli({"device", TestAddress(40), "list", "--ftp-port", port, "--timeout", "1"}, work.path(), {}, 20000);
+    silent.kill();
+    silent.waitForFinished(2000);
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains(QLatin1String("did not answer in time"))) << result.err.toStdString();
+    EXPECT_EQ(result.err.count(QLatin1Char('\n')), 1);
 }
 
 } // namespace
