@@ -15,6 +15,7 @@ build_pkgs=(
 test_pkgs=(
   xvfb xauth
   python3-numpy python3-pandas python3-xlrd python3-xlwt time
+  python3-pyftpdlib
   libreoffice-draw-nogui libreoffice-calc-nogui
   poppler-utils
 )

@@ -17,6 +17,8 @@ const CliCommand kCommands[] = {
     {"samples", "write a set of demo recordings into a folder", RunSamples},
     {"export", "write a recording as CSV files or a workbook", RunExport, ExportNeedsCharts},
     {"report", "build the compliance report of a monitoring recording as PDF", RunReport},
+    {"locate", "find analyzers on the network", RunLocate},
+    {"device", "list, download, screen and keys of one analyzer", RunDevice},
 };
 
 void PrintUsage(QTextStream& out)

@@ -2,6 +2,7 @@
 
 #include "about_form.h"
 #include "application.h"
+#include "device/device_locator.h"
 #include "export/export_wizard_form.h"
 #include "import_runner.h"
 #include "model/errors.h"
@@ -278,7 +279,7 @@ void TMainWindow::toolButtonLocateDevicesClick()
         mdiArea_->setActiveSubWindow(window);
         return;
     }
-    auto* locator = new QWidget();
+    auto* locator = new TDeviceLocator([this](const QString& path) { OpenRecordingFile(path); });
     locator->setObjectName(QStringLiteral("TDeviceLocator"));
     locator->setProperty(kChildKindProperty, kLocatorKind);
     locator->setWindowTitle(QStringLiteral("Device Locator"));
