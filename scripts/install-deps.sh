@@ -6,12 +6,12 @@ set -euo pipefail
 build_pkgs=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libqcustomplot-dev
-  libcurl4-openssl-dev libgsf-1-dev libxlsxwriter-dev
+  libcurl4-openssl-dev libgsf-1-dev libxlsxwriter-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 test_pkgs=(
   xvfb xauth
-  python3-numpy python3-pandas python3-xlrd python3-xlwt time
+  python3-numpy python3-pandas python3-xlrd python3-xlwt python3-openpyxl time
   libreoffice-draw-nogui libreoffice-calc-nogui
 )
 

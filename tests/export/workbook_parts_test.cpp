@@ -2,7 +2,7 @@
 #include "export/biff_records.h"
 #include "export/spool_file.h"
 #include "export/workbook_writer.h"
-#include "export/xlsx_package_check.h"
+#include "xlsx_package_check.h"
 #include "workbook_sample.h"
 
 #include <QFile>

@@ -1,7 +1,8 @@
 #include "workbook_writer.h"
 
+#include "float_numbers.h"
 #include "xls_workbook_writer.h"
-#include "xlsx_workbook_writer.h"
+#include "xlsx/xlsx_workbook_writer.h"
 
 std::unique_ptr<VWorkbookWriter> VWorkbookWriter::Create(VWorkbookFormat format)
 {
@@ -12,4 +13,9 @@ std::unique_ptr<VWorkbookWriter> VWorkbookWriter::Create(VWorkbookFormat format)
         return std::make_unique<VXlsxWorkbookWriter>();
     }
     return nullptr;
+}
+
+void VWorkbookWriter::WriteFloat(int row, int column, float value, VCellStyle style)
+{
+    WriteNumber(row, column, ShortestFloatAsDouble(value), style);
 }

@@ -13,11 +13,12 @@ struct lxw_worksheet;
 struct lxw_format;
 
 // Office Open XML workbook through libxlsxwriter in its constant-memory mode: every row goes to
-// a temporary file once the next one starts, which is why cells must come row by row.
-class VXlsxWorkbookWriter final : public VWorkbookWriter {
+// a temporary file once the next one starts. The product writes its own (export/xlsx); this one
+// is the reference the tests and the benchmark compare it with.
+class VLibxlsxwriterWorkbookWriter final : public VWorkbookWriter {
 public:
-    VXlsxWorkbookWriter();
-    ~VXlsxWorkbookWriter() override;
+    VLibxlsxwriterWorkbookWriter();
+    ~VLibxlsxwriterWorkbookWriter() override;
 
     VWorkbookFormat Format() const override { return VWorkbookFormat::Xlsx; }
     int MaxRows() const override { return 1048576; }

@@ -1,4 +1,4 @@
-#include "xlsx_workbook_writer.h"
+#include "libxlsxwriter_workbook_writer.h"
 
 #include "config/folders.h"
 #include "model/errors.h"
@@ -76,7 +76,7 @@ constexpr VCellStyle kStyles[] = {VCellStyle::Plain, VCellStyle::Heading, VCellS
 
 } // namespace
 
-VXlsxWorkbookWriter::VXlsxWorkbookWriter()
+VLibxlsxwriterWorkbookWriter::VLibxlsxwriterWorkbookWriter()
     : order_(MaxRows(), MaxColumns(), QStringLiteral(".xlsx")),
       tempFolder_(QFile::encodeName(VSystemFolders::Instance().GetTempFolder())),
       widths_(MaxColumns())
@@ -93,25 +93,25 @@ VXlsxWorkbookWriter::VXlsxWorkbookWriter()
         formats_[std::size_t(style)] = MakeFormat(workbook_, style);
 }
 
-VXlsxWorkbookWriter::~VXlsxWorkbookWriter()
+VLibxlsxwriterWorkbookWriter::~VLibxlsxwriterWorkbookWriter()
 {
     if (workbook_)
         lxw_workbook_free(workbook_);
 }
 
-lxw_workbook* VXlsxWorkbookWriter::Workbook() const
+lxw_workbook* VLibxlsxwriterWorkbookWriter::Workbook() const
 {
     if (!workbook_)
         throw VError(QStringLiteral("The .xlsx workbook was saved already."));
     return workbook_;
 }
 
-lxw_format* VXlsxWorkbookWriter::FormatOf(VCellStyle style) const
+lxw_format* VLibxlsxwriterWorkbookWriter::FormatOf(VCellStyle style) const
 {
     return formats_[std::size_t(style)];
 }
 
-void VXlsxWorkbookWriter::AddSheet(const QString& name)
+void VLibxlsxwriterWorkbookWriter::AddSheet(const QString& name)
 {
     lxw_workbook* workbook = Workbook();
     CheckSheetName(name, names_);
@@ -126,20 +126,20 @@ void VXlsxWorkbookWriter::AddSheet(const QString& name)
     order_.StartSheet();
 }
 
-void VXlsxWorkbookWriter::SetDefaultColumnWidth(int characters)
+void VLibxlsxwriterWorkbookWriter::SetDefaultColumnWidth(int characters)
 {
     order_.CheckColumns(0, 0);
     widths_.SetDefault(characters);
 }
 
-void VXlsxWorkbookWriter::SetColumnWidth(int firstColumn, int lastColumn, int width256)
+void VLibxlsxwriterWorkbookWriter::SetColumnWidth(int firstColumn, int lastColumn, int width256)
 {
     order_.CheckColumns(firstColumn, lastColumn);
     widths_.Set(firstColumn, lastColumn, width256);
 }
 
 // Column ranges must not overlap in .xlsx, so the widths go out once per sheet as runs.
-void VXlsxWorkbookWriter::ApplyColumnWidths()
+void VLibxlsxwriterWorkbookWriter::ApplyColumnWidths()
 {
     if (widthsApplied_)
         return;
@@ -153,21 +153,21 @@ void VXlsxWorkbookWriter::ApplyColumnWidths()
     });
 }
 
-void VXlsxWorkbookWriter::StartCell(int row, int column)
+void VLibxlsxwriterWorkbookWriter::StartCell(int row, int column)
 {
     Workbook();
     order_.Check(row, column);
     ApplyColumnWidths();
 }
 
-void VXlsxWorkbookWriter::WriteString(int row, int column, const QString& text, VCellStyle style)
+void VLibxlsxwriterWorkbookWriter::WriteString(int row, int column, const QString& text, VCellStyle style)
 {
     CheckCellText(text);
     StartCell(row, column);
     Check(worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), FormatOf(style)));
 }
 
-void VXlsxWorkbookWriter::WriteNumber(int row, int column, double value, VCellStyle style)
+void VLibxlsxwriterWorkbookWriter::WriteNumber(int row, int column, double value, VCellStyle style)
 {
     StartCell(row, column);
     // A NaN or an infinity would be written as text where a number must stand, which
@@ -180,7 +180,7 @@ void VXlsxWorkbookWriter::WriteNumber(int row, int column, double value, VCellSt
     Check(worksheet_write_number(sheet_, lxw_row_t(row), lxw_col_t(column), value, FormatOf(style)));
 }
 
-void VXlsxWorkbookWriter::Save(const QString& fileName)
+void VLibxlsxwriterWorkbookWriter::Save(const QString& fileName)
 {
     lxw_workbook* workbook = Workbook();
     if (order_.HasSheet())
