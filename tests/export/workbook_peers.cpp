@@ -78,18 +78,18 @@ def read_xlsx(path):
         cells = []
         # The stored cells only: iterating rows would visit every place up to the last cell.
         for _, cell in sorted(sh._cells.items()):
-                value = cell.value
-                if value is None:
-                    continue
-                if isinstance(value, str):
-                    kind = 1
-                elif isinstance(value, (datetime.datetime, datetime.date, datetime.time)):
-                    kind, value = 3, to_excel(value)
-                else:
-                    kind, value = 2, float(value)
-                cells.append(dict(r=cell.row - 1, c=cell.column - 1, type=kind, value=value, negative=negative(value),
-                                  font=cell.font.name or '', bold=bool(cell.font.b),
-                                  wrap=bool(cell.alignment.wrap_text), format=cell.number_format))
+            value = cell.value
+            if value is None:
+                continue
+            if isinstance(value, str):
+                kind = 1
+            elif isinstance(value, (datetime.datetime, datetime.date, datetime.time)):
+                kind, value = 3, to_excel(value)
+            else:
+                kind, value = 2, float(value)
+            cells.append(dict(r=cell.row - 1, c=cell.column - 1, type=kind, value=value, negative=negative(value),
+                              font=cell.font.name or '', bold=bool(cell.font.b),
+                              wrap=bool(cell.alignment.wrap_text), format=cell.number_format))
         sheets.append(dict(name=sh.title, cells=cells, defaultWidth=8, widths=runs(widths)))
     return sheets
 
