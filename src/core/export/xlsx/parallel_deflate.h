@@ -28,7 +28,7 @@ public:
     };
 
     // threads 0: one per core, at least two.
-    explicit VParallelDeflate(int level = 1, std::size_t chunkSize = std::size_t(1) << 20, int threads = 0);
+    explicit VParallelDeflate(int level = 1, std::size_t chunkSize = std::size_t(512) << 10, int threads = 0);
     ~VParallelDeflate();
     VParallelDeflate(const VParallelDeflate&) = delete;
     VParallelDeflate& operator=(const VParallelDeflate&) = delete;

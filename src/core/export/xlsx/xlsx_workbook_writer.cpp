@@ -17,6 +17,8 @@ constexpr char kMainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006
 constexpr char kRelNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr char kPackageRelNs[] = "http://schemas.openxmlformats.org/package/2006/relationships";
 
+constexpr std::size_t kSpoolMemory = std::size_t(2) << 20;
+
 // Room one cell's XML needs besides its text: place, style, the longest number and the tags.
 constexpr std::size_t kCellRoom = 128;
 
@@ -245,7 +247,9 @@ QByteArray WorkbookRelsXml(qsizetype sheets)
 } // namespace
 
 VXlsxWorkbookWriter::VXlsxWorkbookWriter(std::uint64_t zip64Limit)
-    : order_(MaxRows(), MaxColumns(), QStringLiteral(".xlsx")), spool_(VSystemFolders::Instance().GetTempFolder()),
+    : order_(MaxRows(), MaxColumns(), QStringLiteral(".xlsx")),
+      // The compressed package grows slowly: a small buffer before the temporary file is enough.
+      spool_(VSystemFolders::Instance().GetTempFolder(), kSpoolMemory),
       zip_(spool_, zip64Limit), widths_(MaxColumns())
 {
     zip_.AddPart("[Content_Types].xml", ContentTypesXml());
