@@ -1,4 +1,5 @@
-// Both workbook writers, checked by reading their files back with python3-xlrd and LibreOffice.
+// Both workbook writers, checked by reading their files back with python3-xlrd (.xls), python3-openpyxl
+// (.xlsx) and LibreOffice.
 #include "export/workbook_writer.h"
 #include "model/errors.h"
 #include "workbook_peers.h"
@@ -38,7 +39,7 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_P(WorkbookWriter, XlrdReadsEveryStyleTextNumberAndWidth)
+TEST_P(WorkbookWriter, PythonReaderReadsEveryStyleTextNumberAndWidth)
 {
     const VSampleWorkbook sample = StyleSample();
     const auto sheets = ReadWithPythonPeer(Write(sample, QStringLiteral("styles")));
@@ -46,7 +47,7 @@ TEST_P(WorkbookWriter, XlrdReadsEveryStyleTextNumberAndWidth)
     ExpectSameWorkbook(sample, *sheets, GetParam());
 }
 
-TEST_P(WorkbookWriter, XlrdReadsManyAndLongTexts)
+TEST_P(WorkbookWriter, PythonReaderReadsManyAndLongTexts)
 {
     const VSampleWorkbook sample = ManyStringsSample();
     const auto sheets = ReadWithPythonPeer(Write(sample, QStringLiteral("strings")));

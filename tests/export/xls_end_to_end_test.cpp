@@ -108,7 +108,7 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_P(XlsEndToEnd, XlrdReadsWhatTheExporterWrote)
+TEST_P(XlsEndToEnd, PythonReaderReadsWhatTheExporterWrote)
 {
     const auto recording = FullRecording();
     const VDrawGridController grid(*recording);
