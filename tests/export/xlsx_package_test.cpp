@@ -228,8 +228,9 @@ TEST_F(XlsxPackage, TextsThatXmlMustEscape)
     ASSERT_EQ(sheets->size(), 1u);
     EXPECT_EQ(sheets->front().name, sheet.name);
     for (const VPeerCell& cell : sheets->front().cells) {
-        if (cell.row < 5)
+        if (cell.row < 6) {
             EXPECT_EQ(cell.value.toString(), texts[cell.row]) << cell.row;
+        }
     }
     if (!HasLibreOffice())
         GTEST_SKIP() << "soffice is not installed";
