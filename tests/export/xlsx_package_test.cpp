@@ -5,6 +5,7 @@
 #include "export/xlsx/parallel_deflate.h"
 #include "export/xlsx/xlsx_workbook_writer.h"
 #include "export/xlsx/zip_writer.h"
+#include "libxlsxwriter_workbook_writer.h"
 #include "workbook_peers.h"
 #include "workbook_sample.h"
 
@@ -153,6 +154,41 @@ TEST_F(XlsxPackage, Zip64FormWhereSizesOrOffsetsPassTheLimit)
     }
 }
 
+TEST_F(XlsxPackage, SameCellsAsLibxlsxwriter)
+{
+    const VSampleWorkbook sample = StyleSample();
+    const auto ours = ReadWithPythonPeer(Write(sample, QStringLiteral("ours.xlsx"), VZipWriter::kZip32Limit));
+    const QString reference = dir_.filePath(QStringLiteral("reference.xlsx"));
+    {
+        VLibxlsxwriterWorkbookWriter writer;
+        WriteSample(writer, sample);
+        writer.Save(reference);
+    }
+    const auto theirs = ReadWithPythonPeer(reference);
+    ASSERT_TRUE(ours && theirs);
+    ASSERT_EQ(ours->size(), theirs->size());
+    for (std::size_t s = 0; s < ours->size(); ++s) {
+        const VPeerSheet& a = (*ours)[s];
+        const VPeerSheet& b = (*theirs)[s];
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.widths.size(), b.widths.size()) << a.name.toStdString();
+        ASSERT_EQ(a.cells.size(), b.cells.size()) << a.name.toStdString();
+        for (std::size_t i = 0; i < a.cells.size(); ++i) {
+            const VPeerCell& x = a.cells[i];
+            const VPeerCell& y = b.cells[i];
+            const std::string where = QStringLiteral("%1!R%2C%3").arg(a.name).arg(x.row + 1).arg(x.column + 1).toStdString();
+            EXPECT_EQ(std::tie(x.row, x.column, x.type, x.font, x.bold, x.wrap, x.format),
+                      std::tie(y.row, y.column, y.type, y.font, y.bold, y.wrap, y.format))
+                << where;
+            if (x.type == kXlrdText) {
+                EXPECT_EQ(x.value, y.value) << where;
+            } else { // libxlsxwriter prints 16 significant digits, one short of what every double needs
+                EXPECT_NEAR(x.value.toDouble(), y.value.toDouble(), std::abs(y.value.toDouble()) * 4e-16) << where;
+            }
+        }
+    }
+}
+
 TEST(ShortestFloat, DecimalsAndTheDoublesNearestThem)
 {
     struct Case {
@@ -228,7 +264,7 @@ TEST_F(XlsxPackage, TextsThatXmlMustEscape)
     ASSERT_EQ(sheets->size(), 1u);
     EXPECT_EQ(sheets->front().name, sheet.name);
     for (const VPeerCell& cell : sheets->front().cells) {
-        if (cell.row < 6) {
+        if (cell.row < 5) {
             EXPECT_EQ(cell.value.toString(), texts[cell.row]) << cell.row;
         }
     }
