@@ -10,8 +10,10 @@
 VParallelDeflate::VParallelDeflate(int level, std::size_t chunkSize, int threads)
     : level_(level), chunkSize_(std::max(chunkSize, 2 * kMaxReserve))
 {
+    // Beyond a few workers the single thread that makes the bytes is the limit, and each one
+    // costs its chunks' memory.
     if (threads <= 0)
-        threads = int(std::max(2u, std::thread::hardware_concurrency()));
+        threads = int(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
     // Enough that every worker has one chunk and the next waits, no more: memory stays small.
     maxInFlight_ = std::size_t(threads) + 2;
     for (int i = 0; i < threads; ++i)

@@ -27,7 +27,7 @@ public:
         std::uint64_t compressedSize = 0;
     };
 
-    // threads 0: one per core, at least two.
+    // threads 0: one per core, two to eight.
     explicit VParallelDeflate(int level = 1, std::size_t chunkSize = std::size_t(512) << 10, int threads = 0);
     ~VParallelDeflate();
     VParallelDeflate(const VParallelDeflate&) = delete;
