@@ -74,7 +74,7 @@ TEST_P(WorkbookWriter, WorkbookWithoutSheetsOpens)
 {
     const auto sheets = ReadWithPythonPeer(Write({}, QStringLiteral("nothing")));
     ASSERT_TRUE(sheets);
-    // .xlsx needs at least one sheet, which libxlsxwriter adds empty.
+    // .xlsx needs at least one sheet, which the writer adds empty.
     EXPECT_EQ(sheets->size(), GetParam() == VWorkbookFormat::Xls ? 0u : 1u);
 }
 
