@@ -1,6 +1,7 @@
 // A full .xls measurement sheet (65,536 rows x 254 value columns) written through the workbook
 // writers, as .xls and as .xlsx. The files stay in $GRIDSCOPE_BENCH_DIR (else the temp folder)
 // for bench/xls_write_vs_xlwt.sh, which compares them with xlwt and dd.
+#include "export/float_numbers.h"
 #include "export/workbook_writer.h"
 #include "bench_size.h"
 
@@ -15,16 +16,16 @@
 namespace {
 
 // Values as the analyzers record them: single-precision floats around the nominal voltage,
-// which have no compact RK form.
-double Measured(int row, int column)
+// which have no compact RK form; written as floats, as the export writes them.
+float Measured(int row, int column)
 {
-    return double(float(230.0 + ((row * 131 + column * 17) % 1000) * 0.0123));
+    return float(230.0 + ((row * 131 + column * 17) % 1000) * 0.0123);
 }
 
 // Whole numbers, which all take the compact RK form.
-double Whole(int row, int column)
+float Whole(int row, int column)
 {
-    return double((row * 131 + column * 17) % 100000);
+    return float((row * 131 + column * 17) % 100000);
 }
 
 QString OutputFolder()
@@ -43,7 +44,7 @@ long PeakResidentKilobytes()
     return 0;
 }
 
-void WriteSheet(benchmark::State& state, VWorkbookFormat format, double (*value)(int, int), const char* fileName)
+void WriteSheet(benchmark::State& state, VWorkbookFormat format, float (*value)(int, int), const char* fileName)
 {
     const int rows = BenchSize(int(state.range(0)), 100);
     const int columns = BenchSize(int(state.range(1)), 10);
@@ -53,7 +54,7 @@ void WriteSheet(benchmark::State& state, VWorkbookFormat format, double (*value)
         writer->AddSheet(QStringLiteral("Measurements 1"));
         for (int row = 0; row < rows; ++row) {
             for (int column = 0; column < columns; ++column)
-                writer->WriteNumber(row, column, value(row, column), VCellStyle::Number);
+                writer->WriteFloat(row, column, value(row, column), VCellStyle::Number);
         }
         writer->Save(file);
     }
@@ -77,7 +78,8 @@ void LibxlsxwriterMeasured(benchmark::State& state)
         format_set_num_format(number, "#0.000");
         for (int row = 0; row < rows; ++row) {
             for (int column = 0; column < columns; ++column)
-                worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(column), Measured(row, column), number);
+                worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(column), ShortestFloatAsDouble(Measured(row, column)),
+                                       number);
         }
         if (workbook_close(workbook) != LXW_NO_ERROR)
             state.SkipWithError("libxlsxwriter failed");

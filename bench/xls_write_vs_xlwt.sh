@@ -6,7 +6,7 @@
 #   - dd writing as many bytes as our .xls has: the floor (with fsync, as our save syncs the
 #     file before putting it in place, and without),
 # plus our writer on whole numbers (all RK), and our .xlsx writer against libxlsxwriter alone in
-# the constant-memory mode it uses. Ours and dd run REPEAT times (median); xlwt and the .xlsx
+# its constant-memory mode (bench/xlsx_write_vs_libxlsxwriter.sh compares those in more detail). Ours and dd run REPEAT times (median); xlwt and the .xlsx
 # pair once each, they take long. Prints the times and the ratios against the targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."

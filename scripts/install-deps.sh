@@ -6,7 +6,7 @@ set -euo pipefail
 build_pkgs=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libqcustomplot-dev
-  libcurl4-openssl-dev libgsf-1-dev libxlsxwriter-dev
+  libcurl4-openssl-dev libgsf-1-dev libxlsxwriter-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # pdflatex and the LaTeX packages of the report templates (pgfplots from texlive-pictures,
   # scalable T1 fonts from cm-super-minimal)
@@ -14,7 +14,7 @@ build_pkgs=(
 )
 test_pkgs=(
   xvfb xauth
-  python3-numpy python3-pandas python3-xlrd python3-xlwt time
+  python3-numpy python3-pandas python3-xlrd python3-xlwt python3-openpyxl time
   python3-pyftpdlib
   libreoffice-draw-nogui libreoffice-calc-nogui
   poppler-utils

@@ -2,7 +2,7 @@
 #include "export/xls/biff_records.h"
 #include "export/xls/spool_file.h"
 #include "export/workbook_writer.h"
-#include "export/xlsx/xlsx_package_check.h"
+#include "xlsx_package_check.h"
 #include "workbook_sample.h"
 
 #include <QFile>

@@ -11,8 +11,8 @@
 
 namespace {
 
-// Reads .xls with xlrd's formatting information; .xlsx values with xlrd and their styles and
-// column widths from the package's XML. Prints one JSON document of the same shape for both.
+// Reads .xls with xlrd's formatting information; .xlsx with openpyxl, and its column widths from
+// the package's XML. Prints one JSON document of the same shape for both.
 const char* const kReadScript = R"PY(
 import json, math, sys, zipfile
 import xml.etree.ElementTree as ET
@@ -62,41 +62,35 @@ M = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
 R = '{http://schemas.openxmlformats.org/officeDocument/2006/relationships}'
 
 def read_xlsx(path):
+    import datetime, openpyxl
+    from openpyxl.utils.datetime import to_excel
     package = zipfile.ZipFile(path)
-    styles = ET.fromstring(package.read('xl/styles.xml'))
-    formats = {0: 'General'}
-    for f in styles.iter(M + 'numFmt'):
-        formats[int(f.get('numFmtId'))] = f.get('formatCode')
-    fonts = []
-    for f in styles.find(M + 'fonts'):
-        name = f.find(M + 'name')
-        fonts.append((name.get('val') if name is not None else '', f.find(M + 'b') is not None))
-    xfs = []
-    for x in styles.find(M + 'cellXfs'):
-        alignment = x.find(M + 'alignment')
-        xfs.append((fonts[int(x.get('fontId', 0))], formats.get(int(x.get('numFmtId', 0)), '?'),
-                    alignment is not None and alignment.get('wrapText') == '1'))
     workbook = ET.fromstring(package.read('xl/workbook.xml'))
     targets = {r.get('Id'): r.get('Target') for r in ET.fromstring(package.read('xl/_rels/workbook.xml.rels'))}
-    book = xlrd.open_workbook(path, ragged_rows=True)
+    book = openpyxl.load_workbook(path)
     sheets = []
-    for sh, entry in zip(book.sheets(), workbook.find(M + 'sheets')):
+    for sh, entry in zip(book.worksheets, workbook.find(M + 'sheets')):
         xml = ET.fromstring(package.read('xl/' + targets[entry.get(R + 'id')]))
-        style_of = {c.get('r'): int(c.get('s', 0)) for c in xml.iter(M + 'c')}
         widths = {}
         for col in xml.iter(M + 'col'):
             for c in range(int(col.get('min')) - 1, int(col.get('max'))):
                 widths[c] = round(float(col.get('width')) * 256)
         cells = []
-        for r in range(sh.nrows):
-            for c in range(sh.row_len(r)):
-                cell = sh.cell(r, c)
-                if cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
-                    continue
-                (font, bold), number_format, wrap = xfs[style_of[cell_name(r, c)]]
-                cells.append(dict(r=r, c=c, type=cell.ctype, value=cell.value, negative=negative(cell.value),
-                                  font=font, bold=bold, wrap=wrap, format=number_format))
-        sheets.append(dict(name=sh.name, cells=cells, defaultWidth=8, widths=runs(widths)))
+        # The stored cells only: iterating rows would visit every place up to the last cell.
+        for _, cell in sorted(sh._cells.items()):
+            value = cell.value
+            if value is None:
+                continue
+            if isinstance(value, str):
+                kind = 1
+            elif isinstance(value, (datetime.datetime, datetime.date, datetime.time)):
+                kind, value = 3, to_excel(value)
+            else:
+                kind, value = 2, float(value)
+            cells.append(dict(r=cell.row - 1, c=cell.column - 1, type=kind, value=value, negative=negative(value),
+                              font=cell.font.name or '', bold=bool(cell.font.b),
+                              wrap=bool(cell.alignment.wrap_text), format=cell.number_format))
+        sheets.append(dict(name=sh.title, cells=cells, defaultWidth=8, widths=runs(widths)))
     return sheets
 
 path = sys.argv[1]
@@ -230,11 +224,14 @@ void ExpectSameValue(const VSampleSheet& sheet, const VSampleCell& cell, const V
     }
     EXPECT_EQ(got.type, cell.style == VCellStyle::DateTime ? kXlrdDate : kXlrdNumber) << Where(sheet, cell);
     const double read = got.value.toDouble();
-    EXPECT_EQ(got.negative, std::signbit(value)) << Where(sheet, cell);
-    if (format == VWorkbookFormat::Xls)
+    // openpyxl reads "-0" as the integer 0.
+    if (format == VWorkbookFormat::Xls || value != 0) {
+        EXPECT_EQ(got.negative, std::signbit(value)) << Where(sheet, cell);
+    }
+    if (format == VWorkbookFormat::Xlsx && cell.style == VCellStyle::DateTime)
+        EXPECT_NEAR(read, value, 1e-9) << Where(sheet, cell) << ": openpyxl reads dates to the microsecond";
+    else
         EXPECT_EQ(read, value) << Where(sheet, cell);
-    else // libxlsxwriter prints 16 significant digits, one short of what every double needs
-        EXPECT_NEAR(read, value, std::abs(value) * 4e-16) << Where(sheet, cell);
 }
 
 QString ShownDateTime(double serial)
@@ -269,7 +266,7 @@ std::optional<QString> ShownText(const VSampleCell& cell, VWorkbookFormat format
 
 } // namespace
 
-std::optional<std::vector<VPeerSheet>> ReadWithXlrd(const QString& file)
+std::optional<std::vector<VPeerSheet>> ReadWithPythonPeer(const QString& file)
 {
     const std::optional<QJsonDocument> document = RunPython(kReadScript, {file});
     if (!document)

@@ -8,10 +8,10 @@
 #include <optional>
 #include <vector>
 
-// Real spreadsheet readers run on a written workbook: python3-xlrd (with the .xlsx styles read
-// from the package's XML) and LibreOffice headless.
+// Real spreadsheet readers run on a written workbook: python3-xlrd (.xls), python3-openpyxl
+// (.xlsx) and LibreOffice headless.
 
-// xlrd cell types.
+// xlrd's cell types, which the .xlsx reading maps to as well.
 enum VXlrdType { kXlrdText = 1, kXlrdNumber = 2, kXlrdDate = 3, kXlrdError = 5 };
 
 struct VPeerCell {
@@ -34,14 +34,14 @@ struct VPeerSheet {
 };
 
 // Empty when the reader fails (the failure is reported to the test).
-std::optional<std::vector<VPeerSheet>> ReadWithXlrd(const QString& file);
+std::optional<std::vector<VPeerSheet>> ReadWithPythonPeer(const QString& file);
 
 bool HasLibreOffice();
 // Every sheet as LibreOffice shows it, converted to CSV: sheet name -> rows of cell texts.
 // workFolder takes the CSV files and a private LibreOffice profile.
 std::optional<QJsonObject> ReadWithLibreOffice(const QString& file, const QString& workFolder);
 
-// Compares what xlrd read with the sample: sheets, names, every cell's type, value and look,
+// Compares what the Python reader read with the sample: sheets, names, every cell's type, value and look,
 // no extra cells, and the column widths.
 void ExpectSameWorkbook(const VSampleWorkbook& expected, const std::vector<VPeerSheet>& actual, VWorkbookFormat format);
 // Compares LibreOffice's shown texts with the sample's values under their number formats.

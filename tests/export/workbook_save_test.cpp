@@ -195,7 +195,7 @@ TEST_P(WorkbookSave, FailuresLeaveNoFileAndKeepTheEarlierOne)
             // A replaced file keeps its permissions; a new one gets those the umask allows.
             EXPECT_EQ(ModeOf(target), c.earlierExport ? 0640u : 0644u);
             if (!GetParam().big) {
-                const auto sheets = ReadWithXlrd(target);
+                const auto sheets = ReadWithPythonPeer(target);
                 ASSERT_TRUE(sheets);
                 ExpectSameWorkbook(sample_, *sheets, GetParam().format);
             }

@@ -1,4 +1,5 @@
-// Both workbook writers, checked by reading their files back with python3-xlrd and LibreOffice.
+// Both workbook writers, checked by reading their files back with python3-xlrd (.xls), python3-openpyxl
+// (.xlsx) and LibreOffice.
 #include "export/workbook_writer.h"
 #include "model/errors.h"
 #include "workbook_peers.h"
@@ -38,18 +39,18 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_P(WorkbookWriter, XlrdReadsEveryStyleTextNumberAndWidth)
+TEST_P(WorkbookWriter, PythonReaderReadsEveryStyleTextNumberAndWidth)
 {
     const VSampleWorkbook sample = StyleSample();
-    const auto sheets = ReadWithXlrd(Write(sample, QStringLiteral("styles")));
+    const auto sheets = ReadWithPythonPeer(Write(sample, QStringLiteral("styles")));
     ASSERT_TRUE(sheets);
     ExpectSameWorkbook(sample, *sheets, GetParam());
 }
 
-TEST_P(WorkbookWriter, XlrdReadsManyAndLongTexts)
+TEST_P(WorkbookWriter, PythonReaderReadsManyAndLongTexts)
 {
     const VSampleWorkbook sample = ManyStringsSample();
-    const auto sheets = ReadWithXlrd(Write(sample, QStringLiteral("strings")));
+    const auto sheets = ReadWithPythonPeer(Write(sample, QStringLiteral("strings")));
     ASSERT_TRUE(sheets);
     ExpectSameWorkbook(sample, *sheets, GetParam());
 }
@@ -71,9 +72,9 @@ TEST_P(WorkbookWriter, LibreOfficeShowsTheCellsWithTheirFormats)
 
 TEST_P(WorkbookWriter, WorkbookWithoutSheetsOpens)
 {
-    const auto sheets = ReadWithXlrd(Write({}, QStringLiteral("nothing")));
+    const auto sheets = ReadWithPythonPeer(Write({}, QStringLiteral("nothing")));
     ASSERT_TRUE(sheets);
-    // .xlsx needs at least one sheet, which libxlsxwriter adds empty.
+    // .xlsx needs at least one sheet, which the writer adds empty.
     EXPECT_EQ(sheets->size(), GetParam() == VWorkbookFormat::Xls ? 0u : 1u);
 }
 
@@ -90,7 +91,7 @@ TEST_P(WorkbookWriter, LastRowAndColumnAreTheFormatsLimits)
     WriteSample(*writer, {sheet});
     const QString file = Path(QStringLiteral("edges"));
     writer->Save(file);
-    const auto sheets = ReadWithXlrd(file);
+    const auto sheets = ReadWithPythonPeer(file);
     ASSERT_TRUE(sheets);
     ExpectSameWorkbook({sheet}, *sheets, GetParam());
 }
@@ -161,7 +162,7 @@ TEST_P(WorkbookWriter, SheetNamesFollowTheSpreadsheetRules)
     writer->WriteString(0, 0, QStringLiteral("after the refused names"));
     const QString file = Path(QStringLiteral("names"));
     writer->Save(file);
-    const auto sheets = ReadWithXlrd(file);
+    const auto sheets = ReadWithPythonPeer(file);
     ASSERT_TRUE(sheets);
     ASSERT_EQ(sheets->size(), 3u);
     EXPECT_EQ(sheets->at(1).name, QString(31, QChar(0x6D4B)));

@@ -108,14 +108,14 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_P(XlsEndToEnd, XlrdReadsWhatTheExporterWrote)
+TEST_P(XlsEndToEnd, PythonReaderReadsWhatTheExporterWrote)
 {
     const auto recording = FullRecording();
     const VDrawGridController grid(*recording);
     const auto [expected, file] = Export(*recording, grid, QStringLiteral("rec.xls"));
     EXPECT_EQ(QFileInfo(file).fileName(), GetParam() == VWorkbookFormat::Xls ? "rec.xls" : "rec.xlsx");
     ASSERT_EQ(expected.size(), 4u);
-    const auto sheets = ReadWithXlrd(file);
+    const auto sheets = ReadWithPythonPeer(file);
     ASSERT_TRUE(sheets);
     ExpectSameWorkbook(expected, *sheets, GetParam());
 }
@@ -146,7 +146,7 @@ TEST_P(XlsEndToEnd, LongColumnsContinueOnNewSheetsInXlsOnly)
     const VDrawGridController grid(recording);
     QStringList notices;
     const auto [expected, file] = Export(recording, grid, QStringLiteral("long.xls"), &notices);
-    const auto sheets = ReadWithXlrd(file);
+    const auto sheets = ReadWithPythonPeer(file);
     ASSERT_TRUE(sheets);
     ExpectSameWorkbook(expected, *sheets, GetParam());
     QStringList names;

@@ -42,6 +42,10 @@ public:
 
     virtual void WriteString(int row, int column, const QString& text, VCellStyle style = VCellStyle::Plain) = 0;
     virtual void WriteNumber(int row, int column, double value, VCellStyle style = VCellStyle::Plain) = 0;
+    // A value the analyzer stored as a 32-bit float: the cell gets the shortest decimal that
+    // reads back as that float (132.4, not 132.39999389648438). By default the double nearest
+    // to that decimal goes to WriteNumber.
+    virtual void WriteFloat(int row, int column, float value, VCellStyle style = VCellStyle::Plain);
 
     // Writes the whole workbook to fileName (created or replaced). A workbook without sheets is
     // still a valid file. Save ends the workbook: call it once.

@@ -1,5 +1,6 @@
 #include "xls_exporter.h"
 
+#include "float_numbers.h"
 #include "model/datetime.h"
 #include "model/errors.h"
 #include "model/names.h"
@@ -31,6 +32,15 @@ QString GeneralText(double value)
     if (point != QLatin1Char('.'))
         text.replace(QLatin1Char('.'), point);
     return text;
+}
+
+// A measured value: as the float the analyzer stored, when it is one (see float_numbers.h).
+void WriteMeasured(VWorkbookWriter& writer, int row, int column, double value)
+{
+    if (IsSingle(value))
+        writer.WriteFloat(row, column, float(value), VCellStyle::Number);
+    else
+        writer.WriteNumber(row, column, value, VCellStyle::Number);
 }
 
 } // namespace
@@ -98,7 +108,7 @@ void VXlsExporter::WriteParameters(const VPowerQuality& recording)
                 continue;
             // The first value of a phase, as the recording view shows it.
             if (const VParameterValue* value = parameter.Values().FindByPhase(phase))
-                writer_.WriteNumber(row, columnOf[phase], value->AsDouble(), VCellStyle::Number);
+                WriteMeasured(writer_, row, columnOf[phase], value->AsDouble());
         }
     }
 }
@@ -122,7 +132,7 @@ void VXlsExporter::WriteEvents(const VPowerQuality& recording)
         writer_.WriteString(row, 1, names.PhaseName(event.Phase(), namingKind));
         // A spreadsheet cell cannot hold NaN; the view shows such a maximum as empty too.
         if (!std::isnan(event.MaximumValue()))
-            writer_.WriteNumber(row, 2, double(event.MaximumValue()), VCellStyle::Number);
+            writer_.WriteFloat(row, 2, event.MaximumValue(), VCellStyle::Number);
         writer_.WriteString(row, 3, event.DurationText());
         writer_.WriteString(row, 4, event.DateText());
     }
@@ -211,7 +221,7 @@ void VXlsExporter::WriteSheetPart(const QString& name, qint64 firstRow, qint64 r
         for (int c = 1; c <= lastColumn; ++c) {
             const VValues& values = *columns_[std::size_t(c - 1)].values;
             if (index < values.Count())
-                writer_.WriteNumber(row, c, values.Data()[index], VCellStyle::Number);
+                WriteMeasured(writer_, row, c, values.Data()[index]);
         }
         if (progress_)
             progress_->Advance();
