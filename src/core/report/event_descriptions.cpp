@@ -1,27 +1,17 @@
 #include "event_descriptions.h"
 
+#include "xml_file.h"
 #include "model/datetime.h"
 #include "model/errors.h"
 
 #include <QDateTime>
-#include <QDomDocument>
-#include <QFile>
 #include <QFileInfo>
 
 void EventDescriptionList::LoadFromFile(const QString& path)
 {
     const QString file = QFileInfo(path).fileName();
-    QFile input(path);
-    if (!input.open(QIODevice::ReadOnly))
-        throw VFormatError(QStringLiteral("%1: %2").arg(path, input.errorString()));
-    QDomDocument document;
-    QString message;
-    int line = 0;
-    if (!document.setContent(&input, &message, &line))
-        throw VFormatError(QStringLiteral("%1: line %2: %3").arg(file).arg(line).arg(message));
-    const QDomElement root = document.documentElement();
-    if (root.tagName() != QLatin1String("eventDescription"))
-        throw VFormatError(QStringLiteral("%1: no \"eventDescription\" element").arg(file));
+    const VXmlFile xml = VXmlFile::Read(path, QStringLiteral("eventDescription"));
+    const QDomElement& root = xml.root;
 
     std::vector<EventDescriptionItem> items;
     int index = 0;

@@ -1,9 +1,8 @@
 #include "standard.h"
 
+#include "xml_file.h"
 #include "model/errors.h"
 
-#include <QDomDocument>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -61,17 +60,8 @@ bool VRule::IndicatorPasses(double p95) const
 void VStandard::LoadFromFile(const QString& path)
 {
     const QString file = QFileInfo(path).fileName();
-    QFile input(path);
-    if (!input.open(QIODevice::ReadOnly))
-        throw VFormatError(QStringLiteral("%1: %2").arg(path, input.errorString()));
-    QDomDocument document;
-    QString message;
-    int line = 0;
-    if (!document.setContent(&input, &message, &line))
-        throw VFormatError(QStringLiteral("%1: line %2: %3").arg(file).arg(line).arg(message));
-    const QDomElement root = document.documentElement();
-    if (root.tagName() != QLatin1String("standard"))
-        throw VFormatError(QStringLiteral("%1: no \"standard\" element").arg(file));
+    const VXmlFile xml = VXmlFile::Read(path, QStringLiteral("standard"));
+    const QDomElement& root = xml.root;
 
     std::vector<VRule> rules;
     int index = 0;
