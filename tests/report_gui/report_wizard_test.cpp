@@ -58,7 +58,7 @@ protected:
     QStringList errors;
     QStringList opened;
     QStringList offered;
-    QString destination;
+    QStringList destinations; // what the save dialog answers, one per showing; then Cancel
 
     void Attach(TReportWizard& wizard)
     {
@@ -66,7 +66,7 @@ protected:
         wizard.SetPdfOpener([this](const QString& path) { opened << path; });
         wizard.SetFileChooser([this](QWidget*, const QString& suggested) {
             offered << suggested;
-            return destination;
+            return destinations.isEmpty() ? QString() : destinations.takeFirst();
         });
     }
 
@@ -198,7 +198,7 @@ TEST_F(ReportWizardTest, AFailingBuildSaysWhyAndLeavesNoBuildFolderBehindExceptF
         wizard.SetCompileOptions({c.pdflatex, 30});
         wizard.SetRecording(recording.get());
         wizard.ShowWizard();
-        destination = c.destination;
+        destinations = {c.destination};
         EXPECT_TRUE(Generate(wizard).isEmpty());
         ASSERT_EQ(errors.size(), 1);
         EXPECT_TRUE(errors.first().contains(c.reason)) << errors.first().toStdString();
@@ -223,14 +223,18 @@ TEST_F(ReportWizardTest, SavingForcesThePdfExtensionOpensTheFileAndClearsTheBuil
     wizard.SetRecording(recording.get());
     wizard.ShowWizard();
     wizard.findChild<QLineEdit*>("editCompanyName")->setText("Cliente A/B");
-    destination = data.Scratch("Relat\u00F3rio.txt");
+    // A place that cannot be written is said, and the dialog comes back for another.
+    const QString destination = data.Scratch("Relat\u00F3rio.txt");
+    destinations = {data.Scratch("no such folder/r.pdf"), destination};
     const QString saved = Generate(wizard);
     EXPECT_EQ(saved, data.Scratch("Relat\u00F3rio.pdf"));
-    EXPECT_EQ(offered, QStringList({"Cliente A_B.pdf"}));
+    EXPECT_EQ(offered, QStringList({"Cliente A_B.pdf", "Cliente A_B.pdf"}));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains("could not be saved"));
+    EXPECT_TRUE(errors.first().contains("no such folder/r.pdf"));
     EXPECT_EQ(VScopedDataFolder::ReadBytes(saved), QByteArray("%PDF-1.4 fake"));
     EXPECT_FALSE(QFileInfo::exists(destination));
     EXPECT_EQ(opened, QStringList({saved}));
-    EXPECT_TRUE(errors.isEmpty());
     EXPECT_TRUE(BuildFolders().isEmpty());
     EXPECT_FALSE(wizard.isVisible());
 }
@@ -252,7 +256,7 @@ TEST_F(ReportWizardTest, CancellingSaysNothingAndLeavesNothing)
         wizard.SetCompileOptions({FakePdfLatex(data.Scratch("bin"), c.pdflatex), 60});
         wizard.SetRecording(recording.get());
         wizard.ShowWizard();
-        destination = c.cancelInProgress ? existing : QString();
+        destinations = c.cancelInProgress ? QStringList{existing} : QStringList{};
         offered.clear();
         QSignalSpy finished(&wizard, &TReportWizard::BuildFinished);
         wizard.buttonGenerateReportClick();
@@ -323,6 +327,33 @@ TEST_F(ReportWizardMainWindowTest, ClosingTheRecordingsViewCancelsARunningBuild)
     EXPECT_FALSE(window.ToolButton("toolButtonCreateReport")->isEnabled());
 }
 
+TEST_F(ReportWizardMainWindowTest, TheOpenWizardFollowsTheActiveMonitoringRecording)
+{
+    WriteKls8000Samples(samples);
+    TMainWindow window;
+    window.show();
+    TPowerQualityForm* rt = window.OpenRecordingFile(monitor);
+    TPowerQualityForm* other = window.OpenRecordingFile(QDir(samples).filePath("rt4410_volt_amp_hertz.pqa"));
+    TPowerQualityForm* kls = window.OpenRecordingFile(QDir(samples).filePath("kls8000_monitor.pqa"));
+    ASSERT_TRUE(rt && other && kls);
+    window.toolButtonCreateReportClick();
+    TReportWizard& wizard = *window.ReportWizard();
+    ASSERT_EQ(wizard.Recording(), kls->GetPowerQuality());
+    EXPECT_EQ(wizard.Fields().deviceType, "KLS8000");
+    wizard.findChild<QLineEdit*>("editCompanyName")->setText("Typed by the user");
+
+    const auto activate = [&](TPowerQualityForm* view) {
+        window.MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
+    };
+    activate(rt);
+    EXPECT_EQ(wizard.Recording(), rt->GetPowerQuality());
+    EXPECT_EQ(wizard.Fields().deviceType, "RU-4410");
+    EXPECT_EQ(wizard.Fields().customer, "Typed by the user");
+    // A recording the report cannot be built from is not taken.
+    activate(other);
+    EXPECT_EQ(wizard.Recording(), rt->GetPowerQuality());
+}
+
 TEST_F(ReportWizardMainWindowTest, BuildsARealPdfWithTheCompanyLogoAndTheOperator)
 {
     if (QStandardPaths::findExecutable("pdflatex").isEmpty() || QStandardPaths::findExecutable("pdfimages").isEmpty())
@@ -355,7 +386,7 @@ TEST_F(ReportWizardMainWindowTest, BuildsARealPdfWithTheCompanyLogoAndTheOperato
     TReportWizard& wizard = *window.ReportWizard();
     Attach(wizard);
     ASSERT_EQ(wizard.Fields().operatorName, "Jos\u00E9 Operador");
-    destination = data.Scratch("sa\u00EDda/relat\u00F3rio final");
+    destinations = {data.Scratch("sa\u00EDda/relat\u00F3rio final")};
     QDir().mkpath(data.Scratch("sa\u00EDda"));
     const QString saved = Generate(wizard, 240);
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();

@@ -459,11 +459,19 @@ QString TReportWizard::SaveAndOpen(const QString& pdf, const QString& buildFolde
     QString base = editCompanyName_->text().trimmed();
     base.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
     const QString suggested = (base.isEmpty() ? QStringLiteral("report") : base) + QStringLiteral(".pdf");
-    const QString chosen = chooseFile_(this, suggested);
-    if (chosen.isEmpty())
-        throw VCancelled();
-    // A copy that fails leaves an existing file as it was; the build folder goes only after it.
-    const QString saved = SaveReport(pdf, chosen, buildFolder);
+    // A place that cannot be written is said, and another can be chosen; the PDF waits.
+    QString saved;
+    while (saved.isEmpty()) {
+        const QString chosen = chooseFile_(this, suggested);
+        if (chosen.isEmpty())
+            throw VCancelled();
+        try {
+            // A copy that fails leaves an existing file as it was; the build folder goes only after it.
+            saved = SaveReport(pdf, chosen, buildFolder);
+        } catch (const VError& error) {
+            reportError_(QStringLiteral("The report could not be saved.\n%1").arg(error.Message()));
+        }
+    }
     openPdf_(saved);
     return saved;
 }
