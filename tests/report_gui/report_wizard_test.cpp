@@ -244,38 +244,47 @@ TEST_F(ReportWizardTest, CancellingSaysNothingAndLeavesNothing)
     auto recording = MonitorRecording(24, GoodValue);
     const QString existing = data.Scratch("old.pdf");
     VScopedDataFolder::WriteBytes(existing, "old report");
+    enum class Stop { ProgressCancel, WizardClosed, SaveDialog };
     struct Case {
         const char* name;
         QByteArray pdflatex;
-        bool cancelInProgress; // else the save dialog is cancelled
+        Stop stop;
     };
-    for (const Case& c : {Case{"progress Cancel", kNeverEnds, true}, Case{"save dialog", kWritesPdf, false}}) {
+    for (const Case& c : {Case{"progress Cancel", kNeverEnds, Stop::ProgressCancel},
+                          Case{"wizard closed", kNeverEnds, Stop::WizardClosed},
+                          Case{"save dialog", kWritesPdf, Stop::SaveDialog}}) {
         SCOPED_TRACE(c.name);
         TReportWizard wizard;
         Attach(wizard);
         wizard.SetCompileOptions({FakePdfLatex(data.Scratch("bin"), c.pdflatex), 60});
         wizard.SetRecording(recording.get());
         wizard.ShowWizard();
-        destinations = c.cancelInProgress ? QStringList{existing} : QStringList{};
+        const bool inProgress = c.stop != Stop::SaveDialog;
+        destinations = inProgress ? QStringList{existing} : QStringList{};
         offered.clear();
         QSignalSpy finished(&wizard, &TReportWizard::BuildFinished);
         wizard.buttonGenerateReportClick();
-        if (c.cancelInProgress) {
+        if (inProgress) {
             ASSERT_TRUE(wizard.ProgressDialog()->isVisible());
             // The window keeps working while the build runs: timers fire, the dialog stays up.
             QTest::qWait(300);
             EXPECT_TRUE(wizard.IsBuilding());
-            auto* cancel = wizard.ProgressDialog()->findChild<QPushButton*>();
-            ASSERT_NE(cancel, nullptr);
-            cancel->click();
-            EXPECT_TRUE(wizard.ProgressDialog()->isVisible());
+            if (c.stop == Stop::ProgressCancel) {
+                auto* cancel = wizard.ProgressDialog()->findChild<QPushButton*>();
+                ASSERT_NE(cancel, nullptr);
+                cancel->click();
+                EXPECT_TRUE(wizard.ProgressDialog()->isVisible());
+            } else {
+                wizard.close();
+                EXPECT_FALSE(wizard.isVisible());
+            }
         }
         ASSERT_TRUE(finished.wait(20000));
         EXPECT_TRUE(finished.first().first().toString().isEmpty());
         EXPECT_FALSE(wizard.ProgressDialog()->isVisible());
         EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
         EXPECT_TRUE(opened.isEmpty());
-        EXPECT_EQ(offered.size(), c.cancelInProgress ? 0 : 1);
+        EXPECT_EQ(offered.size(), inProgress ? 0 : 1);
         EXPECT_TRUE(BuildFolders().isEmpty());
         EXPECT_EQ(VScopedDataFolder::ReadBytes(existing), QByteArray("old report"));
     }

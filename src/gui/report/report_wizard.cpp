@@ -282,6 +282,13 @@ void TReportWizard::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+void TReportWizard::reject()
+{
+    // Escape leaves the wizard as closing it does: a running build stops.
+    CancelBuild(false);
+    QDialog::reject();
+}
+
 void TReportWizard::LoadStores()
 {
     if (!company_)
