@@ -141,11 +141,24 @@ TReportWizard::TReportWizard(QWidget* parent) : QDialog(parent)
     editPtRatio_ = MakeEdit(page, "editPtRatio", QStringLiteral("1"));
     editPtRatio_->setAlignment(Qt::AlignCenter);
 
+    // Present but hidden: no custom standard or connection picture exists yet.
+    auto* buttonCustomStandard = new QPushButton(QStringLiteral("Custom..."), page);
+    buttonCustomStandard->setObjectName(QStringLiteral("buttonCustomStandard"));
+    buttonCustomStandard->hide();
+    auto* buttonChooseConnection = new QPushButton(QStringLiteral("Choose"), page);
+    buttonChooseConnection->setObjectName(QStringLiteral("buttonChooseConnection"));
+    buttonChooseConnection->hide();
+    auto* standardRow = new QHBoxLayout();
+    standardRow->addWidget(comboBoxStandard_, 1);
+    standardRow->addWidget(buttonCustomStandard);
+    auto* connectionRow = new QHBoxLayout();
+    connectionRow->addWidget(comboBoxConnectionMode_, 1);
+    connectionRow->addWidget(buttonChooseConnection);
     auto* usersRow = new QHBoxLayout();
     usersRow->addWidget(comboBoxUsers_, 1);
     usersRow->addWidget(buttonUsersManager_);
     auto* form = new QFormLayout(page);
-    form->addRow(QStringLiteral("Standard:"), comboBoxStandard_);
+    form->addRow(QStringLiteral("Standard:"), standardRow);
     form->addRow(QStringLiteral("Customer company name:"), editCompanyName_);
     form->addRow(QStringLiteral("Customer monitoring location:"), editMonitoringLocation_);
     form->addRow(QStringLiteral("Customer site operator:"), editSiteOperator_);
@@ -153,7 +166,7 @@ TReportWizard::TReportWizard(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Acquisition period:"), editAquisitionPeriod_);
     form->addRow(QStringLiteral("Device type:"), comboBoxDeviceType_);
     form->addRow(QStringLiteral("Device name:"), editDeviceName_);
-    form->addRow(QStringLiteral("Connection mode:"), comboBoxConnectionMode_);
+    form->addRow(QStringLiteral("Connection mode:"), connectionRow);
     form->addRow(QStringLiteral("Current clamp:"), comboBoxCurrentClamp_);
     form->addRow(QStringLiteral("PT ratio:"), editPtRatio_);
     pages->addTab(page, QStringLiteral("User informations"));
