@@ -1,7 +1,9 @@
 #include "app/application.h"
 #include "app/main_window.h"
 #include "app/power_quality_form.h"
+#include "config/configuration_window.h"
 #include "export/export_wizard_form.h"
+#include "report/report_wizard.h"
 
 #include "model/names.h"
 #include "model/version.h"
@@ -34,6 +36,15 @@ int main(int argc, char* argv[])
     const QCommandLineOption exportPage(QStringLiteral("export-page"),
                                         QStringLiteral("Page of the export wizard to show (Selection Menu, Measurements Selection)."),
                                         QStringLiteral("NAME"));
+    const QCommandLineOption reportWizard(QStringLiteral("report-wizard"),
+                                          QStringLiteral("Show the report wizard for the last opened recording; with --screenshot, "
+                                                         "take the wizard's picture."));
+    const QCommandLineOption configurationPage(QStringLiteral("configuration-page"),
+                                               QStringLiteral("Show the configuration window on page NAME (Company Data, Users "
+                                                              "Management); with --screenshot, take its picture."),
+                                               QStringLiteral("NAME"));
+    parser.addOption(reportWizard);
+    parser.addOption(configurationPage);
     parser.addOption(check);
     parser.addOption(track);
     parser.addOption(exportWizard);
@@ -84,6 +95,17 @@ int main(int argc, char* argv[])
         if (parser.isSet(exportPage))
             window.ExportWizard()->ShowPage(parser.value(exportPage));
         pictured = window.ExportWizard();
+    }
+    if (parser.isSet(reportWizard) && window.ActiveRecordingView()) {
+        window.toolButtonCreateReportClick();
+        if (window.ReportWizard()->isVisible())
+            pictured = window.ReportWizard();
+    }
+    if (parser.isSet(configurationPage)) {
+        // Shown without a modal loop, so that the screenshot timer still fires.
+        window.ConfigurationWindow()->show();
+        window.ConfigurationWindow()->ShowPage(parser.value(configurationPage));
+        pictured = window.ConfigurationWindow();
     }
     if (parser.isSet(screenshot)) {
         // Let the window settle (layouts, first paint) before taking its picture.

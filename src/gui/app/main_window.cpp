@@ -2,12 +2,14 @@
 
 #include "about_form.h"
 #include "application.h"
+#include "config/configuration_window.h"
 #include "device/device_locator.h"
 #include "export/export_wizard_form.h"
 #include "import_runner.h"
 #include "model/errors.h"
 #include "model/version.h"
 #include "power_quality_form.h"
+#include "report/report_wizard.h"
 
 #include <QEvent>
 #include <QFileDialog>
@@ -87,6 +89,9 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent)
 
     aboutForm_ = new TAboutForm(this);
     exportWizard_ = new TExportWizardForm(this);
+    configurationWindow_ = new TConfigurationWindow(this);
+    reportWizard_ = new TReportWizard(this);
+    reportWizard_->SetConfigurationWindow(configurationWindow_);
     reportError_ = [this](const QString& message) { QMessageBox::critical(this, QStringLiteral("Error"), message); };
     UpdateToolbarState();
 }
@@ -96,6 +101,9 @@ TMainWindow::~TMainWindow()
     // Before the views it watches, so that their going finds no wizard to tell.
     delete exportWizard_;
     exportWizard_ = nullptr;
+    // A running report build reads a view's recording: it stops before the views go.
+    delete reportWizard_;
+    reportWizard_ = nullptr;
     // The children outlive this part of the object; their signals must not reach it.
     mdiArea_->disconnect(this);
     for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
@@ -215,6 +223,9 @@ void TMainWindow::onMDIChildFormActivate(QMdiSubWindow* window)
             tabControlSet_->setCurrentIndex(at);
         }
     }
+    if (reportWizard_)
+        if (TPowerQualityForm* view = ActiveRecordingView(); view && view->GetPowerQuality() && view->GetPowerQuality()->ReportFlag())
+            reportWizard_->FollowRecording(view->GetPowerQuality(), view);
     UpdateToolbarState();
 }
 
@@ -292,8 +303,8 @@ void TMainWindow::toolButtonCreateReportClick()
     TPowerQualityForm* view = ActiveRecordingView();
     if (!view || !view->GetPowerQuality() || !view->GetPowerQuality()->ReportFlag())
         return;
-    QMessageBox::information(this, QStringLiteral("Create Report"),
-                             QStringLiteral("Compliance reports are not available in this version."));
+    reportWizard_->SetRecording(view->GetPowerQuality(), view);
+    reportWizard_->ShowWizard();
 }
 
 void TMainWindow::toolButtonExportClick()
@@ -310,8 +321,8 @@ void TMainWindow::toolButtonExportClick()
 
 void TMainWindow::toolButtonConfigurationClick()
 {
-    QMessageBox::information(this, QStringLiteral("Configuration"),
-                             QStringLiteral("There is nothing to configure in this version."));
+    configurationWindow_->ShowPage(TConfigurationWindow::CompanyPage);
+    configurationWindow_->exec();
 }
 
 void TMainWindow::toolButtonAboutClick()

@@ -8,8 +8,10 @@ class QMdiSubWindow;
 class QTabBar;
 class QToolButton;
 class TAboutForm;
+class TConfigurationWindow;
 class TExportWizardForm;
 class TPowerQualityForm;
+class TReportWizard;
 
 // The application's frame: the tool bar, one tab per child window and the MDI area that holds
 // the recording views and the device locator.
@@ -36,6 +38,8 @@ public:
     TPowerQualityForm* ActiveRecordingView() const;
     QWidget* DeviceLocator() const;
     TExportWizardForm* ExportWizard() const { return exportWizard_; }
+    TReportWizard* ReportWizard() const { return reportWizard_; }
+    TConfigurationWindow* ConfigurationWindow() const { return configurationWindow_; }
 
 public Q_SLOTS:
     void toolButtonOpenFileClick();
@@ -68,6 +72,8 @@ private:
     QMdiArea* mdiArea_ = nullptr;
     TAboutForm* aboutForm_ = nullptr;
     TExportWizardForm* exportWizard_ = nullptr;
+    TReportWizard* reportWizard_ = nullptr;
+    TConfigurationWindow* configurationWindow_ = nullptr;
     QString lastFolder_;
     std::function<void(const QString&)> reportError_;
 };
