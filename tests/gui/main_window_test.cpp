@@ -372,6 +372,10 @@ TEST_F(MainWindow, TileLeavesNoChildOverAnother)
 {
     for (const char* name : {"kls8000_monitor.pqa", "kls8000_harmonics.pqa", "rt4410_monitor.pqa"})
         ASSERT_NE(window_->OpenRecordingFile(Sample(QString::fromLatin1(name))), nullptr);
+    // Each new view fills the area, also after a maximized one.
+    QMdiSubWindow* active = window_->MdiArea()->activeSubWindow();
+    EXPECT_TRUE(active->isMaximized());
+    EXPECT_EQ(active->geometry(), window_->MdiArea()->viewport()->rect());
     window_->MenuAction(QStringLiteral("actionTile"))->trigger();
     const QList<QMdiSubWindow*> windows = window_->MdiArea()->subWindowList();
     ASSERT_EQ(windows.size(), 3);

@@ -168,7 +168,10 @@ TPowerQualityForm* TMainWindow::OpenRecordingFile(const QString& path)
     view->SetPowerQuality(std::move(opened.recording));
     view->FillView();
     QMdiSubWindow* window = AddChild(view, title);
-    // Restored later, the child keeps a size its charts can use rather than its smallest.
+    // Restored later, the child keeps a size its charts can use rather than its smallest. It may
+    // have come up maximized already, after a maximized child: sized so, it would stay small.
+    if (window->isMaximized())
+        window->showNormal();
     const QSize area = mdiArea_->viewport()->size();
     window->resize(QSize(area.width() * 3 / 4, area.height() * 3 / 4).expandedTo(window->minimumSizeHint()));
     window->showMaximized();
