@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolBar>
 #include <gtest/gtest.h>
 #include <algorithm>
 
@@ -252,6 +253,7 @@ TEST_F(MainWindow, GeometryAndLastFolderAreRestored)
 {
     window_->resize(900, 620);
     window_->move(40, 30);
+    window_->MenuAction(QStringLiteral("actionToolBar"))->trigger();
     QCoreApplication::processEvents();
     const QSize size = window_->size();
     window_->close();
@@ -262,6 +264,8 @@ TEST_F(MainWindow, GeometryAndLastFolderAreRestored)
     next.show();
     EXPECT_EQ(next.size(), size);
     EXPECT_EQ(next.LastFolder(), folder_->path());
+    EXPECT_TRUE(next.findChild<QToolBar*>(QStringLiteral("toolbarMainWindow"))->isHidden());
+    EXPECT_FALSE(next.MenuAction(QStringLiteral("actionToolBar"))->isChecked());
 }
 
 TEST_F(MainWindow, DroppedRecordingsOpen)

@@ -4,6 +4,7 @@
 #include "main_window.h"
 #include "power_quality_form.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -44,6 +45,11 @@ void TMainWindow::RestoreSettings()
         restoreGeometry(settings.value(kGeometryKey).toByteArray());
     if (settings.contains(kStateKey))
         restoreState(settings.value(kStateKey).toByteArray());
+    // The state may have hidden the tool bar; its menu entry says so.
+    if (QAction* toolBar = MenuAction(QStringLiteral("actionToolBar"))) {
+        const QSignalBlocker block(toolBar);
+        toolBar->setChecked(!toolbarMainWindow_->isHidden());
+    }
     lastFolder_ = settings.value(kLastFolderKey).toString();
 }
 
