@@ -14,6 +14,8 @@ build_pkgs=(
 )
 test_pkgs=(
   xvfb xauth
+  # the README's screenshots: a window manager, clicks and a screen dump under Xvfb
+  openbox xdotool x11-apps netpbm
   python3-numpy python3-pandas python3-xlrd python3-xlwt python3-openpyxl time
   python3-pyftpdlib
   libreoffice-draw-nogui libreoffice-calc-nogui

@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QProcess>
+#include <QPushButton>
 #include <QProgressDialog>
 #include <QApplication>
 #include <QRadioButton>
@@ -173,7 +174,7 @@ TEST_F(ExportWizard, CheckBoxesOnShowFollowWhatTheRecordingHas)
         // Each box is ticked exactly when it is enabled.
         const std::pair<const char*, bool> expected[] = {
             {"CheckBoxSummary", c.summaryAndScreen}, {"CheckBoxScreen", c.summaryAndScreen},
-            {"CheckBoxMeasurements", c.measurements}, {"CheckBoxTrends", c.measurements},
+            {"CheckBoxMeasurements", c.measurements}, {"CheckBoxTrends", false}, // no chart drawn
             {"CheckBoxParameters", c.parameters},     {"CheckBoxEvents", c.events},
             {"CheckBoxHistograms", false},            {"CheckBoxBars", false},
         };
@@ -185,22 +186,19 @@ TEST_F(ExportWizard, CheckBoxesOnShowFollowWhatTheRecordingHas)
         EXPECT_TRUE(Box("CheckBoxBars")->isHidden());
         EXPECT_EQ(wizard_.IsMeasurementsPageVisible(), c.measurements);
         for (const char* name : {"RadioButtonBMP", "RadioButtonEMF"})
-            EXPECT_EQ(Radio(name)->isEnabled(), c.measurements) << name;
-        EXPECT_EQ(Box("checkBoxColorImages")->isEnabled(), c.measurements);
+            EXPECT_FALSE(Radio(name)->isEnabled()) << name;
+        EXPECT_FALSE(Box("checkBoxColorImages")->isEnabled());
         EXPECT_TRUE(wizard_.IsStatusVisible());
         EXPECT_EQ(wizard_.StatusText(),
                   "Warning: Exporting may create multiple files. They will be saved inside a single folder.");
     }
 
-    // Unticking Trends disables the image choices; unticking Measurements hides the page.
-    Box("CheckBoxTrends")->click();
-    EXPECT_FALSE(Radio("RadioButtonBMP")->isEnabled());
-    EXPECT_FALSE(Box("checkBoxColorImages")->isEnabled());
+    // Unticking Measurements hides the page.
     Box("CheckBoxMeasurements")->click();
     EXPECT_FALSE(wizard_.IsMeasurementsPageVisible());
     // A later Export command sets everything up again, even while the wizard is open.
     Target(recording_.get());
-    EXPECT_TRUE(Box("CheckBoxTrends")->isChecked());
+    EXPECT_TRUE(Box("CheckBoxMeasurements")->isChecked());
     EXPECT_TRUE(wizard_.IsMeasurementsPageVisible());
 }
 
@@ -270,6 +268,18 @@ TEST_F(ExportWizard, TransientRangeTicksTheRowsBetweenMinAndThumb)
     QTest::keyClicks(editMax, QStringLiteral("9"));
     EXPECT_EQ(track->value(), 6);
     EXPECT_EQ(editMax->text(), "6");
+
+    // A MIN above the last transient would untick every row: it stops at the last, with a hint.
+    editMin->selectAll();
+    QTest::keyClicks(editMin, QStringLiteral("9"));
+    EXPECT_EQ(editMin->text(), "6");
+    EXPECT_EQ(track->value(), 6);
+    QStringList nowTicked;
+    for (int row = 2; row < grid.RowCount(); ++row)
+        if (VPqaTypes::IsTransient(grid.Cell(0, row).MeasurementId()) && grid.Cell(0, row).IsTicked())
+            nowTicked << grid.Cell(0, row).Text();
+    EXPECT_EQ(nowTicked.join(','), "Transient Voltage 6");
+    EXPECT_EQ(wizard_.StatusText(), "MIN 9 is above the highest transient, 6: MIN is 6 instead.");
 }
 
 TEST_F(ExportWizard, GridClicksPaintingAndWheel)
@@ -372,8 +382,8 @@ TEST_F(ExportWizard, WhereTheFilesLand)
          {"CheckBoxSummary", "CheckBoxMeasurements", "CheckBoxParameters", "CheckBoxEvents"}, {"N.xls"}, true},
         {"XLS with the screen", "RadioButtonXLS", {"CheckBoxEvents", "CheckBoxScreen"},
          {"N", "N/N - Screen.bmp", "N/N.xls"}, true},
-        {"XLS with Trends but no chart drawn", "RadioButtonXLS", {"CheckBoxParameters", "CheckBoxTrends"},
-         {"N", "N/N.xls"}, true},
+        // No chart drawn: Trends asks for nothing, so no folder either.
+        {"XLS with Trends but no chart drawn", "RadioButtonXLS", {"CheckBoxParameters", "CheckBoxTrends"}, {"N.xls"}, true},
         {"CSV with only the screen", "RadioButtonCSV", {"CheckBoxScreen"}, {"N", "N/N - Screen.bmp"}, true},
         {"CSV sections", "RadioButtonCSV", {"CheckBoxParameters", "CheckBoxEvents"},
          {"N", "N/N - Events.csv", "N/N - Parameters.csv"}, true},
@@ -390,7 +400,16 @@ TEST_F(ExportWizard, WhereTheFilesLand)
         wizard_.ExportButtonClick();
         EXPECT_EQ(Written(), c.files);
         EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
-        EXPECT_EQ(wizard_.StatusText() == "Saved successfully.", c.success);
+        EXPECT_EQ(wizard_.StatusText().startsWith("Saved successfully"), c.success) << wizard_.StatusText().toStdString();
+        EXPECT_EQ(wizard_.OpenFolderButton()->isVisible(), c.success);
+        if (!c.success)
+            continue;
+        // The text names the folder, or the one file when there is no folder.
+        const bool inFolder = c.files.contains("N");
+        const QString where = inFolder ? QStringLiteral(" in the folder ") + QDir::toNativeSeparators(folder_.filePath("N"))
+                                       : QStringLiteral(" as ") + QDir::toNativeSeparators(folder_.filePath("N.xls"));
+        EXPECT_EQ(wizard_.StatusText(), QStringLiteral("Saved successfully") + where + QLatin1Char('.'));
+        EXPECT_EQ(QDir(wizard_.SavedFolder()), QDir(inFolder ? folder_.filePath("N") : folder_.path()));
     }
     EXPECT_EQ(suggestions_.value(0), "REC001.xls");
     EXPECT_EQ(suggestions_.value(3), "REC001.csv");
@@ -404,7 +423,7 @@ TEST_F(ExportWizard, RealWorkbooksFromTheWizard)
     chosen_ = folder_.filePath(QStringLiteral("N.xls"));
     wizard_.ExportButtonClick();
     ASSERT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
-    EXPECT_EQ(wizard_.StatusText(), "Saved successfully.");
+    EXPECT_TRUE(wizard_.StatusText().startsWith("Saved successfully"));
     QProcess xlrd;
     xlrd.start(QStringLiteral("/usr/bin/python3"),
                {QStringLiteral("-c"),
@@ -430,7 +449,7 @@ TEST_F(ExportWizard, CancelledDialogExportsNothing)
     wizard_.ExportButtonClick();
     EXPECT_EQ(suggestions_.size(), 1);
     EXPECT_TRUE(Written().isEmpty());
-    EXPECT_NE(wizard_.StatusText(), "Saved successfully.");
+    EXPECT_FALSE(wizard_.StatusText().startsWith("Saved successfully"));
 }
 
 TEST_F(ExportWizard, ChartImagesFromTheViewsTrends)
@@ -444,6 +463,14 @@ TEST_F(ExportWizard, ChartImagesFromTheViewsTrends)
     wizard_.SetChartManager(view.ChartManager());
     wizard_.ResetSelection();
     wizard_.ShowWizard();
+    // With charts drawn Trends is offered and ticked; unticking it disables the image choices.
+    EXPECT_TRUE(Box("CheckBoxTrends")->isEnabled());
+    EXPECT_TRUE(Box("CheckBoxTrends")->isChecked());
+    EXPECT_TRUE(Radio("RadioButtonBMP")->isEnabled());
+    Box("CheckBoxTrends")->click();
+    EXPECT_FALSE(Radio("RadioButtonBMP")->isEnabled());
+    EXPECT_FALSE(Box("checkBoxColorImages")->isEnabled());
+    Box("CheckBoxTrends")->click();
     Tick({"CheckBoxMeasurements", "CheckBoxTrends"});
     chosen_ = folder_.filePath(QStringLiteral("N.xls"));
     wizard_.ExportButtonClick();
@@ -455,7 +482,7 @@ TEST_F(ExportWizard, ChartImagesFromTheViewsTrends)
     EXPECT_EQ(images.size(), view.ChartManager()->ChartCount()) << written.join(',').toStdString();
     for (const QString& image : images)
         EXPECT_GT(QFileInfo(folder_.filePath(image)).size(), 0) << image.toStdString();
-    EXPECT_EQ(wizard_.StatusText(), "Saved successfully.");
+    EXPECT_TRUE(wizard_.StatusText().startsWith("Saved successfully"));
 
     // BMP images in grey.
     Radio("RadioButtonBMP")->click();
@@ -471,7 +498,7 @@ TEST_F(ExportWizard, FailedExportShowsTheErrorAndNoSuccess)
     Tick({"CheckBoxParameters"});
     chosen_ = folder_.filePath(QStringLiteral("N.xls"));
     wizard_.ExportButtonClick();
-    ASSERT_EQ(wizard_.StatusText(), "Saved successfully.");
+    ASSERT_TRUE(wizard_.StatusText().startsWith("Saved successfully"));
 
     struct Case {
         const char* name;
@@ -492,7 +519,7 @@ TEST_F(ExportWizard, FailedExportShowsTheErrorAndNoSuccess)
         wizard_.ExportButtonClick();
         ASSERT_EQ(errors_.size(), 1);
         EXPECT_FALSE(errors_[0].isEmpty());
-        EXPECT_NE(wizard_.StatusText(), "Saved successfully.");
+        EXPECT_FALSE(wizard_.StatusText().startsWith("Saved successfully"));
     }
     EXPECT_EQ(Written(), QStringList({"D.xls", "N.xls"}));
 }
@@ -524,7 +551,7 @@ TEST_F(ExportWizard, CancelInTheProgressDialogLeavesNothing)
     EXPECT_TRUE(stillLocked);
     EXPECT_TRUE(Written().isEmpty()) << Written().join(',').toStdString();
     EXPECT_TRUE(errors_.isEmpty());
-    EXPECT_NE(wizard_.StatusText(), "Saved successfully.");
+    EXPECT_FALSE(wizard_.StatusText().startsWith("Saved successfully"));
 }
 
 // The main window's Export command: one wizard, re-targeted to the active view each time.
@@ -576,11 +603,42 @@ TEST_F(ExportCommand, RetargetsTheOneWizardAndLetsGoOfAClosedView)
     EXPECT_EQ(wizard->Range()->Mode(), VRangeMode::Transient);
     EXPECT_EQ(wizard->Selection().RowCount(), first->GetPowerQuality()->MeasurementCount() + 2);
 
-    // Closing the view lets the wizard go of its recording rather than keep a dangling one.
+    // Closing the view moves the open wizard to the view that becomes active; closing the last
+    // lets it go of its recording rather than keep a dangling one.
     delete first->parentWidget();
+    EXPECT_EQ(wizard->Recording(), second->GetPowerQuality());
+    EXPECT_TRUE(wizard->isVisible());
+    delete second->parentWidget();
     EXPECT_EQ(wizard->Recording(), nullptr);
     EXPECT_FALSE(wizard->isVisible());
     EXPECT_EQ(wizard->Selection().RowCount(), 0);
+}
+
+TEST_F(ExportCommand, AnOpenWizardFollowsTheActiveRecording)
+{
+    TMainWindow window;
+    window.show();
+    TExportWizardForm* wizard = window.ExportWizard();
+    TPowerQualityForm* first = window.OpenRecordingFile(Sample("rt4410_transients.pqa"));
+    TPowerQualityForm* second = window.OpenRecordingFile(Sample("rt4410_volt_amp_hertz.pqa"));
+    ASSERT_TRUE(first && second);
+    window.toolButtonExportClick();
+    ASSERT_EQ(wizard->Recording(), second->GetPowerQuality());
+
+    window.MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(first->parentWidget()));
+    EXPECT_EQ(wizard->Recording(), first->GetPowerQuality());
+    EXPECT_TRUE(wizard->windowTitle().contains("rt4410_transients.pqa"));
+    ASSERT_NE(wizard->Range(), nullptr);
+    EXPECT_EQ(wizard->Range()->Mode(), VRangeMode::Transient);
+    EXPECT_EQ(wizard->Selection().RowCount(), first->GetPowerQuality()->MeasurementCount() + 2);
+
+    // A child that is no recording leaves the wizard where it is.
+    window.toolButtonLocateDevicesClick();
+    EXPECT_EQ(wizard->Recording(), first->GetPowerQuality());
+    // A hidden wizard is set up by the next Export command, not by switching views.
+    wizard->hide();
+    window.MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(second->parentWidget()));
+    EXPECT_EQ(wizard->Recording(), first->GetPowerQuality());
 }
 
 } // namespace

@@ -1,4 +1,6 @@
+#include "app/collapsible_panel.h"
 #include "app/frozen_table_view.h"
+#include "app/gui_settings.h"
 #include "app/power_quality_form.h"
 
 #include <QAbstractItemModelTester>
@@ -6,7 +8,9 @@
 #include <QLabel>
 #include <QLocale>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTableView>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -224,6 +228,59 @@ TEST_F(RecordingView, FilterStatesCaptionsAndMask)
     EXPECT_FALSE(form->GetFilterMask() & kFilterGroupByStatistic);
 }
 
+TEST_F(RecordingView, FilterClicksKeepTheTreeWhileThePanelIsDisabled)
+{
+    auto countBranches = [](QTreeWidget* tree) {
+        int branches = 0;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            branches += tree->topLevelItem(i)->childCount();
+        return branches;
+    };
+    auto form = Show(RecordingSpec{});
+    const int before = countBranches(form->TrendTree());
+    ASSERT_GT(before, 0);
+
+    // The rebuild runs with the filter panel disabled; the mask must still see the ticked phases.
+    form->FilterBox(kFilterL2)->click();
+    EXPECT_GT(countBranches(form->TrendTree()), 0) << "unticking one phase keeps the others";
+    form->FilterBox(kFilterNeutral)->click();
+    EXPECT_GT(countBranches(form->TrendTree()), 0);
+    form->FilterBox(kFilterL2)->click();
+    form->FilterBox(kFilterNeutral)->click();
+    EXPECT_EQ(countBranches(form->TrendTree()), before) << "re-ticking brings every branch back";
+
+    form->setEnabled(false);
+    EXPECT_EQ(form->GetFilterMask() & (kFilterL1 | kFilterL2 | kFilterL3 | kFilterNeutral),
+              kFilterL1 | kFilterL2 | kFilterL3 | kFilterNeutral);
+}
+
+TEST_F(RecordingView, TheNextViewOpensWithTheLastTrendsLayout)
+{
+    VGuiSettings().clear();
+    auto first = Show(RecordingSpec{});
+    first->resize(1200, 800);
+    first->show();
+    first->ShowPage(TPowerQualityForm::kTrends);
+    auto* splitter = first->findChild<QSplitter*>(QStringLiteral("tabSheetTrends"));
+    ASSERT_NE(splitter, nullptr);
+    ASSERT_TRUE(first->FilterPanel()->IsCollapsed());
+    first->FilterPanel()->SetCollapsed(false);
+    first->TrackingPanel()->SetCollapsed(false);
+    splitter->setSizes({420, 700});
+    const int side = splitter->sizes().value(0);
+    first.reset();
+
+    auto next = Show(RecordingSpec{});
+    next->resize(1200, 800);
+    next->show();
+    next->ShowPage(TPowerQualityForm::kTrends);
+    EXPECT_FALSE(next->FilterPanel()->IsCollapsed());
+    EXPECT_FALSE(next->TrackingPanel()->IsCollapsed());
+    EXPECT_EQ(next->findChild<QSplitter*>(QStringLiteral("tabSheetTrends"))->sizes().value(0), side);
+    next.reset();
+    VGuiSettings().clear();
+}
+
 TEST_F(RecordingView, SummaryLinesAndPictureSize)
 {
     for (auto [clamp, text] : {std::pair{100.0, "100 mV/A"}, {1000.0, "1000 mV/kA"}}) {
@@ -245,23 +302,21 @@ TEST_F(RecordingView, SummaryLinesAndPictureSize)
     EXPECT_EQ(kls->ScreenImage()->size(), QSize(640, 480));
 }
 
-TEST(PowerQualityFormDiagnostics, OneErrorBoxPerUnknownHeadingThenTheRemarks)
+TEST(PowerQualityFormDiagnostics, OneBoxWithEveryRemark)
 {
     using Kind = VImportDiagnostic::Kind;
     const std::vector<VImportDiagnostic> diagnostics = {
-        {Kind::UnknownHeading, 3, QStringLiteral("VRMS(V) L9 AVG")},
+        {Kind::UnknownHeading, 7, QStringLiteral("VRMS(V) L9 AVG")},
         {Kind::Note, -1, QStringLiteral("x.csv: 2 lines without the 4 fields of the heading line were skipped, the first is line 7")},
-        {Kind::UnknownHeading, 5, QStringLiteral("foo")},
+        {Kind::UnknownHeading, 9, QStringLiteral("foo")},
     };
-    const std::vector<TPowerQualityForm::MessageBoxText> boxes = TPowerQualityForm::ImportDiagnosticBoxes(diagnostics);
-    ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[0].caption, QStringLiteral("Error"));
-    EXPECT_EQ(boxes[0].text, QStringLiteral("VRMS(V) L9 AVG"));
-    EXPECT_EQ(boxes[1].caption, QStringLiteral("Error"));
-    EXPECT_EQ(boxes[1].text, QStringLiteral("foo"));
-    EXPECT_EQ(boxes[2].caption, QStringLiteral("Warning"));
-    EXPECT_EQ(boxes[2].text, diagnostics[1].text);
-    EXPECT_TRUE(TPowerQualityForm::ImportDiagnosticBoxes({}).empty());
+    const auto box = TPowerQualityForm::ImportDiagnosticBox(QStringLiteral("x.csv"), diagnostics);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->caption, QStringLiteral("Warning"));
+    EXPECT_EQ(box->text, QStringLiteral("x.csv is open with what could be read:\n"
+                                        "column 7: unknown heading \"VRMS(V) L9 AVG\" was skipped\n") +
+                             diagnostics[1].text + QStringLiteral("\ncolumn 9: unknown heading \"foo\" was skipped"));
+    EXPECT_FALSE(TPowerQualityForm::ImportDiagnosticBox(QStringLiteral("x.csv"), {}));
 }
 
 } // namespace

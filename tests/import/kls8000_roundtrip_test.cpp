@@ -309,7 +309,8 @@ TEST_P(Kls8000RoundTrip, ReadsBackWhatWasWritten)
     EXPECT_EQ(info.nominalVoltage, 220.0);
     EXPECT_EQ(info.nominalFrequency, 60.0);
     EXPECT_EQ(info.currentClamp, 1000.0);
-    EXPECT_TRUE(info.dataType.isEmpty());
+    EXPECT_EQ(info.dataType, PqaDataTypeName(c.type));
+    EXPECT_FALSE(info.dataType.isEmpty());
     const bool monitor = c.type == 0x14;
     EXPECT_EQ(info.start, VDateTime::FromUnixTime(monitor ? description.monitorStart : description.start));
     EXPECT_EQ(info.end, monitor ? VDateTime::FromUnixTime(description.monitorEnd) : 0.0);

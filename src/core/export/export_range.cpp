@@ -56,18 +56,27 @@ void VRangeSelection::SetMaximumText(const QString& text, VDrawGridController& g
         SetPosition(value, grid);
 }
 
-void VRangeSelection::SetMinimumText(const QString& text, VDrawGridController& grid)
+QString VRangeSelection::SetMinimumText(const QString& text, VDrawGridController& grid)
 {
     if (mode_ == VRangeMode::None)
-        return;
+        return {};
     const int value = TextValue(text);
     if (value < 0)
-        return;
+        return {};
+    QString hint;
     start_ = value;
+    if (start_ > maximum_) {
+        hint = QStringLiteral("MIN %1 is above the highest %2, %3: MIN is %3 instead.")
+                   .arg(value)
+                   .arg(mode_ == VRangeMode::Harmonic ? QStringLiteral("harmonic order") : QStringLiteral("transient"))
+                   .arg(maximum_);
+        start_ = maximum_;
+    }
     if (start_ > position_)
         SetPosition(start_, grid);
     if (!text.isEmpty() && text != QLatin1String(" "))
         ApplyCurrent(grid);
+    return hint;
 }
 
 void VRangeSelection::Apply(int start, int upper, VDrawGridController& grid)

@@ -34,8 +34,10 @@ public:
     // Text typed into MAX: empty or " " moves the thumb to 0, otherwise to the number.
     void SetMaximumText(const QString& text, VDrawGridController& grid);
     // Text typed into MIN: empty or " " sets the start to 0 without applying; otherwise the start
-    // becomes the number, the thumb is pulled up to it when below, and the range is applied.
-    void SetMinimumText(const QString& text, VDrawGridController& grid);
+    // becomes the number, the thumb is pulled up to it when below, and the range is applied. A
+    // start above Maximum() would leave no row ticked: it is lowered to Maximum() and the returned
+    // hint says so (empty otherwise).
+    QString SetMinimumText(const QString& text, VDrawGridController& grid);
     // Applies [start, upper] at once (the command line's --range); no-op in mode None.
     void Apply(int start, int upper, VDrawGridController& grid);
 

@@ -93,6 +93,9 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent)
     reportWizard_ = new TReportWizard(this);
     reportWizard_->SetConfigurationWindow(configurationWindow_);
     reportError_ = [this](const QString& message) { QMessageBox::critical(this, QStringLiteral("Error"), message); };
+    BuildMenus();
+    setAcceptDrops(true);
+    RestoreSettings();
     UpdateToolbarState();
 }
 
@@ -144,12 +147,19 @@ void TMainWindow::toolButtonOpenFileClick()
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), lastFolder_, filter, &selected);
     if (path.isEmpty())
         return;
-    lastFolder_ = QFileInfo(path).absolutePath();
+    SetLastFolder(QFileInfo(path).absolutePath());
     OpenRecordingFile(path);
 }
 
 TPowerQualityForm* TMainWindow::OpenRecordingFile(const QString& path)
 {
+    if (TPowerQualityForm* open = FindOpenRecording(path)) {
+        auto* window = qobject_cast<QMdiSubWindow*>(open->parentWidget());
+        window->show();
+        mdiArea_->setActiveSubWindow(window);
+        AddRecentFile(path);
+        return open;
+    }
     VOpenedRecording opened;
     try {
         opened = OpenWithProgress(this, path);
@@ -163,12 +173,19 @@ TPowerQualityForm* TMainWindow::OpenRecordingFile(const QString& path)
     const QString title = QFileInfo(path).fileName();
     auto* view = new TPowerQualityForm();
     view->setWindowTitle(title);
+    view->setProperty("gridscopeFile", QFileInfo(path).canonicalFilePath());
     view->SetPowerQuality(std::move(opened.recording));
     view->FillView();
-    if (!opened.diagnostics.empty())
-        view->ShowImportDiagnostics(opened.diagnostics);
     QMdiSubWindow* window = AddChild(view, title);
+    // Restored later, the child keeps a size its charts can use rather than its smallest. It may
+    // have come up maximized already, after a maximized child: sized so, it would stay small.
+    if (window->isMaximized())
+        window->showNormal();
+    const QSize area = mdiArea_->viewport()->size();
+    window->resize(QSize(area.width() * 3 / 4, area.height() * 3 / 4).expandedTo(window->minimumSizeHint()));
     window->showMaximized();
+    view->ShowImportDiagnostics(opened.diagnostics);
+    AddRecentFile(path);
     return view;
 }
 
@@ -222,6 +239,11 @@ void TMainWindow::onMDIChildFormActivate(QMdiSubWindow* window)
             const QSignalBlocker block(tabControlSet_);
             tabControlSet_->setCurrentIndex(at);
         }
+        // An open export wizard follows the active recording.
+        auto* view = qobject_cast<TPowerQualityForm*>(window->widget());
+        if (exportWizard_ && exportWizard_->isVisible() && view && view->GetPowerQuality() &&
+            exportWizard_->Recording() != view->GetPowerQuality())
+            TargetExportWizard(view, false);
     }
     if (reportWizard_)
         if (TPowerQualityForm* view = ActiveRecordingView(); view && view->GetPowerQuality() && view->GetPowerQuality()->ReportFlag())
@@ -239,6 +261,8 @@ void TMainWindow::onMDIChildFormClose(QMdiSubWindow* window)
 
 bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (ToolBarKey(watched, event))
+        return true;
     if (event->type() == QEvent::Close)
         if (auto* window = qobject_cast<QMdiSubWindow*>(watched))
             onMDIChildFormClose(window);
@@ -279,6 +303,7 @@ void TMainWindow::UpdateToolbarState()
     toolButtonOpenFile_->setEnabled(true);
     toolButtonConfiguration_->setEnabled(true);
     toolButtonAbout_->setEnabled(true);
+    UpdateMenuState();
 }
 
 void TMainWindow::toolButtonLocateDevicesClick()
@@ -312,11 +337,16 @@ void TMainWindow::toolButtonExportClick()
     TPowerQualityForm* view = ActiveRecordingView();
     if (!view || !view->GetPowerQuality())
         return;
+    TargetExportWizard(view, true);
+}
+
+void TMainWindow::TargetExportWizard(TPowerQualityForm* view, bool bringForward)
+{
     exportWizard_->SetRecording(view->GetPowerQuality(), view);
     exportWizard_->SetChartManager(view->ChartManager());
     exportWizard_->SetDocumentName(view->windowTitle());
     exportWizard_->ResetSelection();
-    exportWizard_->ShowWizard();
+    exportWizard_->ShowWizard(bringForward);
 }
 
 void TMainWindow::toolButtonConfigurationClick()

@@ -110,6 +110,7 @@ TPowerQualityForm::TPowerQualityForm(QWidget* parent) : QWidget(parent)
 
 TPowerQualityForm::~TPowerQualityForm()
 {
+    SaveTrendsLayout();
     // Charts go before the recording whose samples and labels they show.
     chartManager_->Clear();
 }
@@ -256,30 +257,33 @@ void TPowerQualityForm::FillMeasurements()
     stgMeasurements_->FitColumns(kColumnMargin, kFitSampleRows);
 }
 
-std::vector<TPowerQualityForm::MessageBoxText>
-TPowerQualityForm::ImportDiagnosticBoxes(const std::vector<VImportDiagnostic>& diagnostics)
+std::optional<TPowerQualityForm::MessageBoxText>
+TPowerQualityForm::ImportDiagnosticBox(const QString& fileName, const std::vector<VImportDiagnostic>& diagnostics)
 {
-    std::vector<MessageBoxText> boxes;
-    QStringList notes;
+    if (diagnostics.empty())
+        return std::nullopt;
+    QStringList lines;
     for (const VImportDiagnostic& diagnostic : diagnostics) {
         if (diagnostic.kind == VImportDiagnostic::Kind::UnknownHeading)
-            boxes.push_back({QStringLiteral("Error"), diagnostic.text});
+            lines << QStringLiteral("column %1: unknown heading \"%2\" was skipped").arg(diagnostic.column).arg(diagnostic.text);
         else
-            notes << diagnostic.text;
+            lines << diagnostic.text;
     }
-    if (!notes.isEmpty())
-        boxes.push_back({QStringLiteral("Warning"), notes.join(QLatin1Char('\n'))});
-    return boxes;
+    const QString intro = QStringLiteral("%1 is open with what could be read:").arg(fileName);
+    return MessageBoxText{QStringLiteral("Warning"), intro + QLatin1Char('\n') + lines.join(QLatin1Char('\n'))};
 }
 
 void TPowerQualityForm::ShowImportDiagnostics(const std::vector<VImportDiagnostic>& diagnostics)
 {
-    for (const MessageBoxText& text : ImportDiagnosticBoxes(diagnostics)) {
-        const QMessageBox::Icon icon = text.caption == QLatin1String("Warning") ? QMessageBox::Warning : QMessageBox::NoIcon;
-        QMessageBox box(icon, text.caption, text.text, QMessageBox::Ok, this);
-        box.setObjectName(QStringLiteral("importDiagnostics"));
-        box.exec();
-    }
+    const std::optional<MessageBoxText> text = ImportDiagnosticBox(windowTitle(), diagnostics);
+    if (!text)
+        return;
+    // Not modal: the view with the columns that were read stays usable behind it.
+    auto* box = new QMessageBox(QMessageBox::Warning, text->caption, text->text, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("importDiagnostics"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 void TPowerQualityForm::wheelEvent(QWheelEvent* event)

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QButtonGroup;
@@ -15,6 +16,7 @@ class QLabel;
 class QListWidget;
 class QRadioButton;
 class QScrollArea;
+class QSplitter;
 class QTabWidget;
 class QTableView;
 class QTreeWidget;
@@ -41,14 +43,15 @@ public:
     bool CheckMeasurement(const QString& name);
     // Lists the first `count` charts for linked tracking.
     void TrackCharts(int count);
-    // What the import went past: one "Error" box per unknown CSV heading, its text the heading,
-    // then one box with any other remarks.
+    // What the import went past, in one box with every remark, over the view that shows what
+    // was read.
     void ShowImportDiagnostics(const std::vector<VImportDiagnostic>& diagnostics);
     struct MessageBoxText {
         QString caption;
         QString text;
     };
-    static std::vector<MessageBoxText> ImportDiagnosticBoxes(const std::vector<VImportDiagnostic>& diagnostics);
+    static std::optional<MessageBoxText> ImportDiagnosticBox(const QString& fileName,
+                                                             const std::vector<VImportDiagnostic>& diagnostics);
 
     enum Page { kSummary = 0, kParameters, kEvents, kMeasurements, kTrends };
     bool IsPageVisible(Page page) const;
@@ -70,6 +73,8 @@ public:
     VPqaChartManager* ChartManager() const { return chartManager_.get(); }
     VPqaChartTreeView* ChartTree() const { return chartTree_.get(); }
     QScrollArea* ChartScrollBox() const { return scrollBoxCharts_; }
+    VCollapsiblePanel* FilterPanel() const { return categoryPanelFilter_; }
+    VCollapsiblePanel* TrackingPanel() const { return categoryPanelTracking_; }
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
@@ -78,6 +83,8 @@ protected:
 private:
     QWidget* BuildSummaryPage();
     QWidget* BuildTrendsPage();
+    void RestoreTrendsLayout(QSplitter* splitter);
+    void SaveTrendsLayout() const;
     void FillSummary();
     void FillParameters();
     void FillEvents();
@@ -111,6 +118,7 @@ private:
     QListWidget* listBoxZoomTogether_ = nullptr;
     QScrollArea* scrollBoxCharts_ = nullptr;
     QWidget* panelChartsArea_ = nullptr;
+    QSplitter* trendsSplitter_ = nullptr;
     std::vector<std::pair<int, QCheckBox*>> filterBoxes_;
     QGroupBox* radioGroupToGroupBy_ = nullptr;
     QRadioButton* groupByPhase_ = nullptr;

@@ -4,6 +4,7 @@
 #include "charts/chart_manager.h"
 #include "charts/chart_tree_view.h"
 #include "collapsible_panel.h"
+#include "gui_settings.h"
 #include "model/names.h"
 
 #include <QCheckBox>
@@ -24,7 +25,13 @@ QWidget* TPowerQualityForm::BuildTrendsPage()
     splitter->setObjectName(QStringLiteral("tabSheetTrends"));
     splitter->setChildrenCollapsible(false);
 
-    auto* side = new QWidget(splitter);
+    // The panels scroll rather than squash their content in a small window.
+    auto* sideScroll = new QScrollArea(splitter);
+    sideScroll->setObjectName(QStringLiteral("scrollBoxTrendsSide"));
+    sideScroll->setWidgetResizable(true);
+    sideScroll->setFrameShape(QFrame::NoFrame);
+    sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* side = new QWidget(sideScroll);
     side->setObjectName(QStringLiteral("categoryPanelGroupTrends"));
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
@@ -102,11 +109,46 @@ QWidget* TPowerQualityForm::BuildTrendsPage()
     panelChartsArea_->setObjectName(QStringLiteral("panelChartsArea"));
     scrollBoxCharts_->setWidget(panelChartsArea_);
 
-    splitter->addWidget(side);
+    sideScroll->setWidget(side);
+    sideScroll->setMinimumWidth(side->minimumSizeHint().width() + sideScroll->verticalScrollBar()->sizeHint().width());
+    splitter->addWidget(sideScroll);
     splitter->addWidget(scrollBoxCharts_);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({313, 800});
+    RestoreTrendsLayout(splitter);
     return splitter;
+}
+
+namespace {
+
+const QString kTrendsSplitterKey = QStringLiteral("RecordingView/trendsSplitter");
+
+QString PanelKey(const QWidget* panel)
+{
+    return QStringLiteral("RecordingView/%1Collapsed").arg(panel->objectName());
+}
+
+} // namespace
+
+// The next view opens as the user left the last one: splitter and folded panels.
+void TPowerQualityForm::RestoreTrendsLayout(QSplitter* splitter)
+{
+    const VGuiSettings settings;
+    if (settings.contains(kTrendsSplitterKey))
+        splitter->restoreState(settings.value(kTrendsSplitterKey).toByteArray());
+    trendsSplitter_ = splitter;
+    for (VCollapsiblePanel* panel : {categoryPanelFilter_, categoryPanelMeasurements_, categoryPanelTracking_}) {
+        const QString key = PanelKey(panel);
+        if (settings.contains(key))
+            panel->SetCollapsed(settings.value(key).toBool());
+        connect(panel, &VCollapsiblePanel::Toggled, this, [key](bool collapsed) { VGuiSettings().setValue(key, collapsed); });
+    }
+}
+
+void TPowerQualityForm::SaveTrendsLayout() const
+{
+    if (trendsSplitter_ && pageControlContent_->isTabVisible(kTrends))
+        VGuiSettings().setValue(kTrendsSplitterKey, trendsSplitter_->saveState());
 }
 
 QCheckBox* TPowerQualityForm::FilterBox(int bit) const
@@ -167,7 +209,9 @@ int TPowerQualityForm::GetFilterMask() const
     for (const auto& [bit, box] : filterBoxes_) {
         const bool phase = bit <= kFilterNeutral;
         // Phases count while usable; statistics and chart kinds while shown, even when disabled.
-        const bool counts = phase ? box->isChecked() && box->isEnabled() : box->isChecked() && !box->isHidden();
+        // A box's own state only: the panel is disabled while the tree is rebuilt.
+        const bool usable = box->isEnabledTo(box->parentWidget());
+        const bool counts = phase ? box->isChecked() && usable : box->isChecked() && !box->isHidden();
         if (counts)
             mask |= bit;
     }

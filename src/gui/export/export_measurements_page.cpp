@@ -131,7 +131,14 @@ void TExportWizardForm::LabeledEditMINKeyUp(const QString& text)
 {
     if (!range_)
         return;
-    range_->SetMinimumText(text, grid_);
+    const QString hint = range_->SetMinimumText(text, grid_);
+    if (!hint.isEmpty()) {
+        // The edit shows the start that holds, and the status line says why it changed.
+        const QSignalBlocker block(LabeledEditMIN_);
+        LabeledEditMIN_->setText(QString::number(range_->Start()));
+        ShowStatus(hint);
+        QToolTip::showText(LabeledEditMIN_->mapToGlobal(QPoint(0, LabeledEditMIN_->height())), hint, LabeledEditMIN_);
+    }
     ShowRange();
 }
 

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -26,6 +28,7 @@
 #include <QSvgWidget>
 #include <QTabWidget>
 #include <QToolTip>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -116,6 +119,12 @@ TExportWizardForm::TExportWizardForm(QWidget* parent) : QDialog(parent)
     auto* bottomLayout = new QHBoxLayout(bottom);
     bottomLayout->setContentsMargins(10, 4, 10, 8);
     bottomLayout->addWidget(StaticText1_, 1);
+    OpenFolderButton_ = new QPushButton(QStringLiteral("&Open Folder"), bottom);
+    OpenFolderButton_->setObjectName(QStringLiteral("OpenFolderButton"));
+    OpenFolderButton_->setVisible(false);
+    connect(OpenFolderButton_, &QPushButton::clicked, this,
+            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(savedFolder_)); });
+    bottomLayout->addWidget(OpenFolderButton_, 0, Qt::AlignRight | Qt::AlignVCenter);
     bottomLayout->addSpacing(12);
     bottomLayout->addWidget(ExportButton_, 0, Qt::AlignRight | Qt::AlignVCenter);
 
@@ -273,14 +282,16 @@ void TExportWizardForm::ReleaseRecording()
     SetupCheckBoxes();
 }
 
-void TExportWizardForm::ShowWizard()
+void TExportWizardForm::ShowWizard(bool bringForward)
 {
     if (isVisible())
         FormShow();
     else
         show();
-    raise();
-    activateWindow();
+    if (bringForward) {
+        raise();
+        activateWindow();
+    }
 }
 
 bool TExportWizardForm::ShowPage(const QString& caption)
@@ -315,7 +326,8 @@ void TExportWizardForm::SetupCheckBoxes()
         box->setChecked(on);
     };
     set(CheckBoxMeasurements_, available.measurements);
-    set(CheckBoxTrends_, available.trends);
+    // Trends means the charts drawn in the view; with none there is nothing to write.
+    set(CheckBoxTrends_, available.trends && HasCharts());
     set(CheckBoxParameters_, available.parameters);
     set(CheckBoxSummary_, available.summary);
     set(CheckBoxScreen_, available.screen);
@@ -331,6 +343,27 @@ void TExportWizardForm::ShowStatus(const QString& text)
 {
     StaticText1_->setText(text);
     StaticText1_->setVisible(true);
+    OpenFolderButton_->setVisible(false);
+}
+
+bool TExportWizardForm::HasCharts() const
+{
+    return chartManager_ && chartManager_->ChartCount() > 0;
+}
+
+void TExportWizardForm::ShowSaved(const VExportResult& result)
+{
+    // Where the files went: the export folder, or the one file written beside the chosen name.
+    const QString file = result.files.value(0);
+    const QString where = !result.folder.isEmpty() ? QStringLiteral(" in the folder %1").arg(QDir::toNativeSeparators(result.folder))
+                          : !file.isEmpty()        ? QStringLiteral(" as %1").arg(QDir::toNativeSeparators(file))
+                                                   : QString();
+    QString text = ExportSuccessText();
+    if (!where.isEmpty())
+        text = text.chopped(1) + where + QLatin1Char('.');
+    ShowStatus(text);
+    savedFolder_ = !result.folder.isEmpty() ? result.folder : QFileInfo(file).absolutePath();
+    OpenFolderButton_->setVisible(!file.isEmpty() || !result.folder.isEmpty());
 }
 
 QString TExportWizardForm::StatusText() const
@@ -378,7 +411,7 @@ VExportOptions TExportWizardForm::CurrentOptions(const QString& chosenFile) cons
     options.sections.parameters = CheckBoxParameters_->isChecked();
     options.sections.events = CheckBoxEvents_->isChecked();
     options.sections.measurements = CheckBoxMeasurements_->isChecked();
-    options.trends = CheckBoxTrends_->isChecked();
+    options.trends = CheckBoxTrends_->isChecked() && HasCharts();
     options.screen = CheckBoxScreen_->isChecked();
     return options;
 }
@@ -425,7 +458,7 @@ void TExportWizardForm::ExportButtonClick()
         reportError_(QString::fromLocal8Bit(error.what()));
         return;
     }
-    ShowStatus(ExportSuccessText());
+    ShowSaved(result);
     if (!result.notices.isEmpty())
         reportNotices_(result.notices);
 }

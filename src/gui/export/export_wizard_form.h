@@ -44,8 +44,9 @@ public:
     // Selects a page by its caption ("Selection Menu", "Measurements Selection"); false when
     // there is none such or it is hidden.
     bool ShowPage(const QString& caption);
-    // Shows the wizard, or, when it is already open, sets it up again as a fresh show would.
-    void ShowWizard();
+    // Shows the wizard, or, when it is already open, sets it up again as a fresh show would;
+    // `bringForward` raises and activates it.
+    void ShowWizard(bool bringForward = true);
 
     const VPowerQuality* Recording() const { return recording_; }
     VDrawGridController& Selection() { return grid_; }
@@ -54,6 +55,9 @@ public:
     QString StatusText() const;
     bool IsStatusVisible() const;
     bool IsMeasurementsPageVisible() const;
+    // Shown after a successful export; opens the folder the files went to.
+    QPushButton* OpenFolderButton() const { return OpenFolderButton_; }
+    QString SavedFolder() const { return savedFolder_; }
 
     // The options the boxes and buttons describe, for an export to `chosenFile`.
     VExportOptions CurrentOptions(const QString& chosenFile) const;
@@ -79,6 +83,8 @@ private:
     void SetupCheckBoxes();
     void SetupRange();
     void ShowStatus(const QString& text);
+    void ShowSaved(const VExportResult& result);
+    bool HasCharts() const;
     void ReleaseRecording();
     void UpdateTitle();
 
@@ -128,4 +134,6 @@ private:
     VSelectionGridWidget* strGridMeasurements_ = nullptr;
     QPushButton* ExportButton_ = nullptr;
     QLabel* StaticText1_ = nullptr;
+    QPushButton* OpenFolderButton_ = nullptr;
+    QString savedFolder_;
 };

@@ -49,6 +49,8 @@ qint64 KLS8000_PQA_Reader::ReadHeader(const VByteReader& file)
     info.nominalFrequency = double(header.nominalFrequency);
     info.currentClamp = double(header.currentClamp);
     info.start = VDateTime::FromUnixTime(header.start);
+    // Named as the RT4410 names its records, so both Summaries say what the file holds.
+    info.dataType = DataTypeName();
     recording.SetReportFlag(TypeCode() == 0x14);
     recording.SetModel(VAnalyzerModel::KLS8000);
     return header.DataOffset();
