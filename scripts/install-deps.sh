@@ -13,7 +13,7 @@ build_pkgs=(
   texlive-latex-base texlive-latex-recommended texlive-pictures cm-super-minimal
 )
 test_pkgs=(
-  xvfb xauth
+  xvfb xauth openbox
   python3-numpy python3-pandas python3-xlrd python3-xlwt time
   libreoffice-draw-nogui libreoffice-calc-nogui
   poppler-utils
