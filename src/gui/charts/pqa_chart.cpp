@@ -190,7 +190,11 @@ VPqaChart::VPqaChart(QWidget* parent) : plot_(new VChartPlot(parent))
     plot_->plotLayout()->insertRow(1);
     auto* legendRow = new QCPLayoutGrid;
     plot_->plotLayout()->addElement(1, 0, legendRow);
-    legendRow->addElement(0, 0, plot_->legend);
+    // Empty cells either side keep the legend as narrow as its entries, centred.
+    legendRow->addElement(0, 0, new QCPLayoutElement(plot_));
+    legendRow->addElement(0, 1, plot_->legend);
+    legendRow->addElement(0, 2, new QCPLayoutElement(plot_));
+    legendRow->setColumnStretchFactors({1.0, 0.001, 1.0});
     legendRow->setMargins(QMargins(0, 0, 0, 0));
     plot_->legend->setLayer(QStringLiteral("legend"));
     plot_->plotLayout()->setRowStretchFactor(1, 0.001);
@@ -778,7 +782,6 @@ void VPqaChart::DrawTracking(QCPPainter* painter)
     // Nothing of the tracking leaves the plot area: markers of a zoomed-away sample, labels
     // that would cover an axis.
     painter->setClipRect(plotArea);
-    DrawCursorsAndReadout(painter);
 
     const QFont font = plot_->font();
     painter->setFont(font);
@@ -836,6 +839,8 @@ void VPqaChart::DrawTracking(QCPPainter* painter)
         painter->setPen(Qt::black);
         painter->drawText(QPoint(label.textLeft, label.textTop + metrics.ascent()), texts[i]);
     }
+    // The cursors' readout, which the user asked for, stays on top of the tracking labels.
+    DrawCursorsAndReadout(painter);
     painter->restore();
 }
 
