@@ -255,3 +255,31 @@ TEST(ChartExport, VisibleRangeAndImagesOfOneChart)
 }
 
 } // namespace
+
+namespace {
+
+// After a zoom the tracking index of a linked chart can lie outside the view: nothing of it may
+// be drawn (it used to stand in the axis margin).
+TEST(ChartTracking, NothingIsDrawnForASampleOutsideTheZoomedView)
+{
+    PhaseFixture fixture;
+    QWidget parent;
+    const auto chart = fixture.Chart(&parent, QStringLiteral("T"), false);
+    chart->SetBounds(QRect(0, 0, 640, 300));
+    chart->SetKeyRange({500, 600});
+    const auto render = [&](bool tracking) {
+        chart->SetTrackingVisible(tracking);
+        QImage image(640, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QCPPainter painter(&image);
+        chart->Plot()->toPainter(&painter, 640, 300);
+        painter.end();
+        return image;
+    };
+    chart->SetTrackIndex(10);
+    EXPECT_TRUE(render(true) == render(false));
+    chart->SetTrackIndex(550);
+    EXPECT_FALSE(render(true) == render(false)) << "inside the view the marker shows";
+}
+
+} // namespace
