@@ -6,7 +6,9 @@
 #include "model/datetime.h"
 #include "model/errors.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
@@ -252,6 +254,9 @@ TEST(ChartExport, VisibleRangeAndImagesOfOneChart)
     EXPECT_EQ(png.size(), QSize(640, 300));
     EXPECT_THROW(SaveChartImage(*chart, dir.filePath(QStringLiteral("no/such.png")), VChartImageFormat::Png, QSize(640, 300)),
                  VError);
+
+    chart->CopyToClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(640, 300));
 }
 
 } // namespace

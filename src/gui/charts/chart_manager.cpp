@@ -60,8 +60,9 @@ VPqaChart* VPqaChartManager::AddChart(std::unique_ptr<VPqaChart> chart)
     connect(raw, &VPqaChart::keyRangeChanged, this,
             [this, raw](double lower, double upper) { ChartKeyRangeChanged(raw, lower, upper); });
     connect(raw, &VPqaChart::cursorsChanged, this, [this, raw](int a, int b) { ChartCursorsChanged(raw, a, b); });
-    if (times_ && !raw->SampleTimes())
-        raw->SetSampleTimes(times_);
+    if (!raw->SampleTimes())
+        if (const auto times = SampleTimes())
+            raw->SetSampleTimes(times);
     charts_.push_back(std::move(chart));
     return raw;
 }
@@ -176,6 +177,27 @@ void VPqaChartManager::ChartCursorsChanged(VPqaChart* chart, int a, int b)
 {
     for (VPqaChart* other : LinkedCharts(chart))
         other->SetCursors(a, b);
+}
+
+void VPqaChartManager::SetSampleTimes(std::shared_ptr<const VSampleTimes> times)
+{
+    times_ = std::move(times);
+    timesSource_ = nullptr;
+}
+
+void VPqaChartManager::SetSampleTimesSource(std::function<std::shared_ptr<const VSampleTimes>()> source)
+{
+    times_ = nullptr;
+    timesSource_ = std::move(source);
+}
+
+std::shared_ptr<const VSampleTimes> VPqaChartManager::SampleTimes()
+{
+    if (!times_ && timesSource_) {
+        times_ = timesSource_();
+        timesSource_ = nullptr;
+    }
+    return times_;
 }
 
 void VPqaChartManager::ShowEvent(int index, const QString& caption, double halfWidth)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <QString>
 #include <vector>
@@ -59,8 +60,10 @@ public:
     QStringList SaveChartImages(const QString& baseName, bool inColour, VChartImageFormat format) const;
 
     // The recording's sample times; charts added later get them.
-    void SetSampleTimes(std::shared_ptr<const VSampleTimes> times) { times_ = std::move(times); }
-    std::shared_ptr<const VSampleTimes> SampleTimes() const { return times_; }
+    void SetSampleTimes(std::shared_ptr<const VSampleTimes> times);
+    // Read on first use only: a million time stamps are not parsed before a chart needs them.
+    void SetSampleTimesSource(std::function<std::shared_ptr<const VSampleTimes>()> source);
+    std::shared_ptr<const VSampleTimes> SampleTimes();
     // Every chart shows the event: a marker at `index` captioned `caption`, the time axis zoomed
     // to `halfWidth` samples either side.
     void ShowEvent(int index, const QString& caption, double halfWidth);
@@ -82,4 +85,5 @@ private:
     QPointer<QWidget> chartArea_;
     QPointer<QListWidget> trackingList_;
     std::shared_ptr<const VSampleTimes> times_;
+    std::function<std::shared_ptr<const VSampleTimes>()> timesSource_;
 };

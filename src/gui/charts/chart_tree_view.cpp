@@ -53,7 +53,9 @@ void VPqaChartTreeView::Rebuild(const VPowerQuality* recording, int filterMask)
     if (!recording || !tree_)
         return;
     if (recording != recording_ && recording)
-        chartManager_->SetSampleTimes(VSampleTimes::FromRecording(*recording, recording->Measurements().MaxSampleCount()));
+        chartManager_->SetSampleTimesSource([recording] {
+            return VSampleTimes::FromRecording(*recording, recording->Measurements().MaxSampleCount());
+        });
     recording_ = recording;
     tree_->setUpdatesEnabled(false);
     tree_->clear();
