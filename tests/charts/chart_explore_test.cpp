@@ -171,6 +171,10 @@ TEST(ChartZoom, KeysZoomToTheLimitAndValuesKeepThePeakInView)
         QCoreApplication::sendEvent(chart->Plot(), &plus);
     }
     EXPECT_DOUBLE_EQ(chart->VisibleKeyRange().Size(), kMinimumVisibleSteps);
+    const VKeyRange narrow = chart->VisibleKeyRange();
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(chart->Plot(), &right);
+    EXPECT_NEAR(chart->VisibleKeyRange().lower - narrow.lower, 0.1 * kMinimumVisibleSteps, 1e-9) << "an arrow pans a tenth";
     // Around the neutral's peak at 700 the value axes fit the visible samples, peak included.
     chart->SetKeyRange({695, 705});
     const QCPRange neutral = chart->Plot()->yAxis2->range();
@@ -208,6 +212,15 @@ TEST(ChartCursors, ClickSetsCursorsLinkedChartsShareThemAndTheReadoutFollows)
     EXPECT_EQ(readout.rows[0][1], SampleTimeText(p.fixture.times->At(a)));
     EXPECT_EQ(readout.rows[1][0], QStringLiteral("L1"));
     EXPECT_TRUE(readout.rows[1][1].endsWith(QStringLiteral(" V")));
+
+    // A double-click unzooms and leaves the cursors where they were.
+    SendMouse(plot, QEvent::MouseButtonPress, QPoint(xa + 50, 100));
+    SendMouse(plot, QEvent::MouseButtonRelease, QPoint(xa + 50, 100));
+    SendMouse(plot, QEvent::MouseButtonDblClick, QPoint(xa + 50, 100));
+    SendMouse(plot, QEvent::MouseButtonRelease, QPoint(xa + 50, 100));
+    EXPECT_EQ(p.charts[0]->CursorA(), a);
+    EXPECT_EQ(p.charts[0]->CursorB(), b);
+    EXPECT_EQ(p.charts[1]->CursorA(), a);
 
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(plot, &escape);

@@ -119,10 +119,19 @@ void VChartPlot::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::RightButton)
         return;
     // The plot cancels its zoom rectangle for a move of 3 pixels or less: that is a click.
-    const bool click = event->button() == Qt::LeftButton && (event->position().toPoint() - pressPos_).manhattanLength() <= 3;
+    const bool click = event->button() == Qt::LeftButton && !doubleClicked_ &&
+                       (event->position().toPoint() - pressPos_).manhattanLength() <= 3;
+    doubleClicked_ = false;
     QCustomPlot::mouseReleaseEvent(event);
     if (click)
         Q_EMIT clicked(pressPos_.x(), event->modifiers());
+}
+
+void VChartPlot::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The release that follows ends a double-click, not a click.
+    doubleClicked_ = true;
+    QCustomPlot::mouseDoubleClickEvent(event);
 }
 
 void VChartPlot::keyPressEvent(QKeyEvent* event)
@@ -217,11 +226,20 @@ VPqaChart::VPqaChart(QWidget* parent) : plot_(new VChartPlot(parent))
             return;
         // Cursor A, or B with Shift once A stands.
         const int index = IndexAtPixel(x);
+        clickedFromA_ = cursorA_;
+        clickedFromB_ = cursorB_;
         const bool second = modifiers & Qt::ShiftModifier && cursorA_ >= 0;
         SetCursors(second ? cursorA_ : index, second ? index : -1);
         Q_EMIT cursorsChanged(cursorA_, cursorB_);
     });
-    connect(plot_, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent*) { DoUndoZoom(); });
+    connect(plot_, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent*) {
+        // The double-click's first click moved the cursors; it meant the unzoom only.
+        if (clickedFromA_ != cursorA_ || clickedFromB_ != cursorB_) {
+            SetCursors(clickedFromA_, clickedFromB_);
+            Q_EMIT cursorsChanged(cursorA_, cursorB_);
+        }
+        DoUndoZoom();
+    });
     connect(plot_, &QCustomPlot::mouseMove, this,
             [this](QMouseEvent* event) { Q_EMIT mouseMoved(int(event->position().x())); });
     connect(plot_, &VChartPlot::wheelTurned, this,

@@ -41,8 +41,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    bool doubleClicked_ = false;
     bool panning_ = false;
     int panX_ = 0;
     QPoint pressPos_;
@@ -202,6 +204,9 @@ private:
     QString unit_;
     int cursorA_ = -1;
     int cursorB_ = -1;
+    // The cursors before the last click: a double-click (unzoom) gives them back.
+    int clickedFromA_ = -1;
+    int clickedFromB_ = -1;
     VReadoutTable readout_;
     int eventIndex_ = -1;
     QString eventCaption_;
