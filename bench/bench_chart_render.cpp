@@ -1,5 +1,7 @@
 // Trend chart drawing: 3 series x 1,000,000 samples at 1200 x 400, full render and a tracking
 // move, against the anchor: a min/max-decimated QPainter::drawPolyline of the same points.
+// Wheel zoom on 3 x 10,000,000 samples: one zoom step (new range, value axes fitted to the
+// visible extremes, every layer redrawn) against a full redraw of the same chart.
 #include "charts/pqa_chart.h"
 #include "bench_size.h"
 
@@ -14,29 +16,37 @@
 namespace {
 
 const int kSamples = BenchSize(1'000'000, 2'000);
+const int kLongSamples = BenchSize(10'000'000, 4'000);
 constexpr int kWidth = 1200, kHeight = 400;
 
 // Mains voltage with slow drift and noise, one series per phase.
+std::vector<std::vector<double>> MakeSeries(int samples)
+{
+    std::vector<std::vector<double>> all(3, std::vector<double>(std::size_t(samples)));
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0.0, 1.5);
+    for (std::size_t phase = 0; phase < all.size(); ++phase)
+        for (int i = 0; i < samples; ++i)
+            all[phase][std::size_t(i)] = 230.0 + 3.0 * double(phase) + 4.0 * std::sin(i * 2e-5) + noise(random);
+    return all;
+}
+
 const std::vector<std::vector<double>>& Series()
 {
-    static const std::vector<std::vector<double>> series = [] {
-        std::vector<std::vector<double>> all(3, std::vector<double>(kSamples));
-        std::mt19937 random(7);
-        std::normal_distribution<double> noise(0.0, 1.5);
-        for (std::size_t phase = 0; phase < all.size(); ++phase)
-            for (int i = 0; i < kSamples; ++i)
-                all[phase][std::size_t(i)] = 230.0 + 3.0 * double(phase) + 4.0 * std::sin(i * 2e-5) + noise(random);
-        return all;
-    }();
+    static const std::vector<std::vector<double>> series = MakeSeries(kSamples);
     return series;
 }
 
 struct Chart {
-    explicit Chart(int seriesCount) : chart(&window)
+    explicit Chart(int seriesCount, int samples = kSamples) : chart(&window)
     {
         static const char* names[] = {"L1", "L2", "L3"};
+        // The long series live only as long as their chart (which copies them).
+        const std::vector<std::vector<double>> longSeries = samples == kSamples ? std::vector<std::vector<double>>() : MakeSeries(samples);
+        const auto& source = samples == kSamples ? Series() : longSeries;
+        chart.SetUnit(QStringLiteral("V"));
         for (int k = 0; k < seriesCount; ++k)
-            chart.AddSeries(QString::fromLatin1(names[k]), Series()[std::size_t(k)].data(), kSamples);
+            chart.AddSeries(QString::fromLatin1(names[k]), source[std::size_t(k)].data(), samples, k);
         chart.SetTitle(QStringLiteral("Voltage RMS, Trend, AVG"));
         window.resize(kWidth, kHeight);
         chart.SetBounds(QRect(0, 0, kWidth, kHeight));
@@ -85,6 +95,31 @@ void TrackingMove(benchmark::State& state)
     }
 }
 BENCHMARK(TrackingMove)->Unit(benchmark::kMillisecond);
+
+// 3 x 10,000,000 samples: a full redraw of the whole range, the reference of the zoom step.
+void LongChartReplot(benchmark::State& state)
+{
+    Chart chart(3, kLongSamples);
+    for (auto _ : state)
+        chart.chart.Plot()->replot(QCustomPlot::rpQueuedRefresh);
+    state.SetItemsProcessed(state.iterations() * 3 * kLongSamples);
+}
+BENCHMARK(LongChartReplot)->Unit(benchmark::kMillisecond);
+
+// One wheel step on the same chart, alternately in and out around the pointer at a third of the
+// width, from a view of about half the samples: range, value-axis fit and redraw.
+void LongChartWheelZoomStep(benchmark::State& state)
+{
+    Chart chart(3, kLongSamples);
+    chart.chart.SetKeyRange({0.25 * kLongSamples, 0.75 * kLongSamples});
+    const int x = chart.chart.Plot()->axisRect()->left() + chart.chart.Plot()->axisRect()->width() / 3;
+    bool in = true;
+    for (auto _ : state) {
+        chart.chart.ZoomAtPixel(x, WheelZoomFactor(in ? 120 : -120));
+        in = !in;
+    }
+}
+BENCHMARK(LongChartWheelZoomStep)->Unit(benchmark::kMillisecond);
 
 // The anchor: per pixel column the first, minimum, maximum and last sample, drawn as one
 // antialiased polyline per series, as the chart's series are.

@@ -45,6 +45,14 @@ int main(int argc, char* argv[])
                                                QStringLiteral("NAME"));
     parser.addOption(reportWizard);
     parser.addOption(configurationPage);
+    const QCommandLineOption cursors(QStringLiteral("cursors"),
+                                     QStringLiteral("Put chart cursors A and B at sample indexes \"A[,B]\" on every chart."),
+                                     QStringLiteral("A[,B]"));
+    const QCommandLineOption event(QStringLiteral("event"),
+                                   QStringLiteral("Jump from event N (from 1, as on the Events page) to the Trends page."),
+                                   QStringLiteral("N"));
+    parser.addOption(cursors);
+    parser.addOption(event);
     parser.addOption(check);
     parser.addOption(track);
     parser.addOption(exportWizard);
@@ -88,6 +96,12 @@ int main(int argc, char* argv[])
             view->TrackCharts(parser.value(track).toInt());
         if (parser.isSet(page))
             view->ShowPage(parser.value(page));
+        if (parser.isSet(event) && !view->ShowEventOnTrends(parser.value(event).toInt() - 1))
+            std::fprintf(stderr, "gridscope: event %s is not on the trends' time axis\n", qPrintable(parser.value(event)));
+        if (parser.isSet(cursors)) {
+            const QStringList at = parser.value(cursors).split(QLatin1Char(','));
+            view->SetChartCursors(at.value(0).toInt(), at.size() > 1 ? at.value(1).toInt() : -1);
+        }
     }
     QWidget* pictured = &window;
     if (parser.isSet(exportWizard) && window.ActiveRecordingView()) {

@@ -1,5 +1,7 @@
 #include "chart_fixtures.h"
 
+#include "charts/sample_times.h"
+
 #include <gtest/gtest.h>
 
 using namespace charts_test;
@@ -226,7 +228,10 @@ TEST(ChartTreeLabels, SeriesGetTimeLabelsWhenTheRecordingHasThem)
         const VPqaChart* chart = page.manager.FindByTitle(QStringLiteral("Voltage RMS, Trend, AVG"));
         ASSERT_NE(chart, nullptr);
         EXPECT_EQ(chart->SeriesLabels(0), withLabels ? &recording->TimeLabels() : nullptr);
-        EXPECT_EQ(chart->Plot()->xAxis->tickLabelRotation(), withLabels ? -90 : 0);
+        // Time stamps become a date-time axis whose labels lie flat.
+        EXPECT_EQ(chart->Plot()->xAxis->tickLabelRotation(), 0);
+        EXPECT_EQ(chart->SampleTimes() ? chart->SampleTimes()->Count() : 0, withLabels ? 10 : 0);
+        EXPECT_EQ(chart->Unit(), QStringLiteral("Vrms"));
     }
 }
 

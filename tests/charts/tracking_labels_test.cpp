@@ -63,6 +63,19 @@ TEST(TrackingLabels, BoxGoesLeftOfPointsNearTheRightEdge)
     EXPECT_EQ(labels[1].marker.bottom, 300 + 3);
 }
 
+TEST(TrackingLabels, BoxesNeverCoverTheValueAxes)
+{
+    // A narrow plot from 100 to 250: a point near the right edge whose left-hand box would reach
+    // past the left axis keeps its box right of the point, moved in from the right edge.
+    const auto labels = LayoutTrackingLabels({Point(1, 160, 100, 120, 13)}, 16, 250, INT_MIN / 2, INT_MAX / 2, 100);
+    EXPECT_GE(labels[0].box.left, 100);
+    EXPECT_LE(labels[0].box.right, 250);
+    EXPECT_EQ(labels[0].box.right - labels[0].box.left, 124) << "the box keeps its width";
+    // Room on the left: unchanged.
+    const auto roomy = LayoutTrackingLabels({Point(1, 240, 100, 60, 13)}, 16, 250, INT_MIN / 2, INT_MAX / 2, 100);
+    EXPECT_EQ(roomy[0].box.right, 235);
+}
+
 TEST(TrackingLabels, LabelsStayInsideThePlot)
 {
     // Height 13: a box reaches 8 above and below its centre.

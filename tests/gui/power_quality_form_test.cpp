@@ -2,9 +2,12 @@
 #include "app/frozen_table_view.h"
 #include "app/gui_settings.h"
 #include "app/power_quality_form.h"
+#include "charts/chart_manager.h"
+#include "charts/pqa_chart.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLocale>
 #include <QRadioButton>
@@ -320,3 +323,48 @@ TEST(PowerQualityFormDiagnostics, OneBoxWithEveryRemark)
 }
 
 } // namespace
+
+namespace {
+
+// 200 one-minute samples of Voltage RMS and Frequency from 10:00 on 1 February 2020, a dip at
+// 11:40:20 (sample 100) and a swell after the recording.
+std::unique_ptr<VPowerQuality> EventRecording()
+{
+    auto recording = std::make_unique<VPowerQuality>();
+    recording->SystemInfo().namingKind = 1;
+    recording->SystemInfo().SetPhaseCount(3);
+    std::vector<float> values(200, 127.0f);
+    recording->AddSamples(18, 4, values.data(), 200);
+    for (int phase = 0; phase < 3; ++phase)
+        recording->AddSamples(1, phase, values.data(), 200);
+    const QDateTime start(QDate(2020, 2, 1), QTime(10, 0));
+    for (int i = 0; i < 200; ++i)
+        recording->TimeLabels().Append(start.addSecs(60 * i).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    recording->AddEvent(27, 0, QStringLiteral("01/02/2020 11:40:20"), QStringLiteral("0.04 s"), 90.0f);
+    recording->AddEvent(28, 1, QStringLiteral("01/02/2020 18:00:00"), QStringLiteral("0.04 s"), 140.0f);
+    return recording;
+}
+
+} // namespace
+
+TEST_F(RecordingView, EventDoubleClickOpensTrendsZoomedAroundTheEvent)
+{
+    auto form = std::make_unique<TPowerQualityForm>();
+    form->SetPowerQuality(EventRecording());
+    form->FillView();
+    form->ShowPage(TPowerQualityForm::kEvents);
+    QTableView* grid = form->EventGrid();
+    Q_EMIT grid->doubleClicked(grid->model()->index(0, 4));
+
+    VPqaChartManager* manager = form->ChartManager();
+    ASSERT_EQ(manager->ChartCount(), 1) << "the dip's measurement is charted";
+    VPqaChart* chart = manager->ChartAt(0);
+    EXPECT_EQ(chart->GetTitle(), QStringLiteral("Voltage RMS, Trend, AVG"));
+    EXPECT_EQ(chart->EventMarker(), 100);
+    EXPECT_EQ(chart->VisibleKeyRange(), (VKeyRange{70, 130}));
+    EXPECT_EQ(chart->Plot()->yAxis->label(), QStringLiteral("Vrms"));
+
+    // An event outside the recording's time moves nothing.
+    EXPECT_FALSE(form->ShowEventOnTrends(1));
+    EXPECT_EQ(chart->EventMarker(), 100);
+}

@@ -106,6 +106,11 @@ TPowerQualityForm::TPowerQualityForm(QWidget* parent) : QWidget(parent)
     connect(listBoxZoomTogether_, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { chartManager_->RemoveTrackingItem(item); });
     scrollBoxCharts_->viewport()->installEventFilter(this);
+    connect(stgEvents_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (recording_ && index.isValid() && index.row() < recording_->EventCount() && !ShowEventOnTrends(index.row()))
+            QMessageBox::information(this, QStringLiteral("Events"),
+                                     QStringLiteral("The event's time is not on the time axis of this recording's trends."));
+    });
 }
 
 TPowerQualityForm::~TPowerQualityForm()

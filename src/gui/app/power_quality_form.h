@@ -43,6 +43,12 @@ public:
     bool CheckMeasurement(const QString& name);
     // Lists the first `count` charts for linked tracking.
     void TrackCharts(int count);
+    // Opens Trends at the event's time, zoomed around it, with a marker on every chart (charting
+    // the event's measurement first when no chart is shown). False when the event's time is not
+    // on the recording's time axis.
+    bool ShowEventOnTrends(int eventIndex);
+    // Cursors A and B (sample indexes, -1 for none) on every chart.
+    void SetChartCursors(int a, int b);
     // What the import went past, in one box with every remark, over the view that shows what
     // was read.
     void ShowImportDiagnostics(const std::vector<VImportDiagnostic>& diagnostics);

@@ -2,6 +2,9 @@
 #include "power_quality_form.h"
 
 #include "charts/chart_manager.h"
+#include "charts/event_jump.h"
+#include "charts/pqa_chart.h"
+#include "charts/sample_times.h"
 #include "charts/chart_tree_view.h"
 #include "collapsible_panel.h"
 #include "gui_settings.h"
@@ -277,4 +280,26 @@ void TPowerQualityForm::TrackCharts(int count)
 {
     for (int i = 0; i < count && i < chartManager_->ChartCount(); ++i)
         chartManager_->AddToTracking(chartManager_->ChartAt(i));
+}
+
+bool TPowerQualityForm::ShowEventOnTrends(int eventIndex)
+{
+    const std::shared_ptr<const VSampleTimes> times = chartManager_->SampleTimes();
+    if (!recording_ || !times || !IsPageVisible(kTrends))
+        return false;
+    const VEventJump jump = PlanEventJump(*recording_, eventIndex, *times);
+    if (jump.sampleIndex < 0)
+        return false;
+    if (chartManager_->ChartCount() == 0 && jump.measurementId != 0)
+        CheckMeasurement(VPqaNames::Instance().MeasureName(jump.measurementId));
+    ShowPage(kTrends);
+    scrollBoxChartsResize();
+    chartManager_->ShowEvent(jump.sampleIndex, jump.caption, jump.halfWidth);
+    return true;
+}
+
+void TPowerQualityForm::SetChartCursors(int a, int b)
+{
+    for (int i = 0; i < chartManager_->ChartCount(); ++i)
+        chartManager_->ChartAt(i)->SetCursors(a, b);
 }

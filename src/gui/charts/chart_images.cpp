@@ -1,6 +1,7 @@
 #include "chart_images.h"
 
 #include "charts/chart_plan.h"
+#include "charts/sample_times.h"
 #include "emf_paint_device.h"
 #include "model/errors.h"
 #include "model/power_quality.h"
@@ -53,7 +54,10 @@ QString ChartImageFileName(const QString& baseName, const QString& title, VChart
     QString safeTitle = title;
     safeTitle.replace(QLatin1Char('/'), QLatin1Char('_'));
     safeTitle.replace(QChar(0), QLatin1Char('_'));
-    const char* extension = format == VChartImageFormat::Bitmap ? ".bmp" : format == VChartImageFormat::Emf ? ".emf" : ".svg";
+    const char* extension = format == VChartImageFormat::Bitmap ? ".bmp"
+                            : format == VChartImageFormat::Emf  ? ".emf"
+                            : format == VChartImageFormat::Png  ? ".png"
+                                                                : ".svg";
     return baseName + QStringLiteral(" - ") + safeTitle + QString::fromLatin1(extension);
 }
 
@@ -67,6 +71,57 @@ void PaintChartCopy(const VPqaChart& chart, QPaintDevice* device, QSize size, bo
     painter.end();
 }
 
+namespace {
+
+void WriteChartImage(const VPqaChart& chart, QSaveFile& out, const QString& file, VChartImageFormat format, QSize size,
+                     bool inColour)
+{
+    switch (format) {
+    case VChartImageFormat::Bitmap:
+    case VChartImageFormat::Png: {
+        QImage image(size, QImage::Format_RGB32);
+        image.setDotsPerMeterX(kDotsPerMeter);
+        image.setDotsPerMeterY(kDotsPerMeter);
+        image.fill(Qt::white);
+        PaintChartCopy(chart, &image, size, inColour, false);
+        if (!image.save(&out, format == VChartImageFormat::Png ? "PNG" : "BMP"))
+            WriteFailed(file, out.errorString());
+        break;
+    }
+    case VChartImageFormat::Emf: {
+        VEmfPaintDevice device(size, chart.GetTitle());
+        PaintChartCopy(chart, &device, size, inColour, true);
+        if (out.write(device.Data()) != device.Data().size())
+            WriteFailed(file, out.errorString());
+        break;
+    }
+    case VChartImageFormat::Svg: {
+        QSvgGenerator generator;
+        generator.setOutputDevice(&out);
+        generator.setSize(size);
+        generator.setViewBox(QRect(QPoint(0, 0), size));
+        generator.setResolution(96);
+        generator.setTitle(chart.GetTitle());
+        PaintChartCopy(chart, &generator, size, inColour, true);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+void SaveChartImage(const VPqaChart& chart, const QString& fileName, VChartImageFormat format, QSize size)
+{
+    if (size.width() < 50 || size.height() < 50)
+        size = kChartImageSize;
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly))
+        WriteFailed(fileName, out.errorString());
+    WriteChartImage(chart, out, fileName, format, size, true);
+    if (!out.commit())
+        WriteFailed(fileName, out.errorString());
+}
+
 QStringList SaveChartImages(const std::vector<const VPqaChart*>& charts, const QString& baseName, bool inColour,
                             VChartImageFormat format)
 {
@@ -78,35 +133,7 @@ QStringList SaveChartImages(const std::vector<const VPqaChart*>& charts, const Q
         QSaveFile out(file);
         if (!out.open(QIODevice::WriteOnly))
             WriteFailed(file, out.errorString());
-        switch (format) {
-        case VChartImageFormat::Bitmap: {
-            QImage image(kChartImageSize, QImage::Format_RGB32);
-            image.setDotsPerMeterX(kDotsPerMeter);
-            image.setDotsPerMeterY(kDotsPerMeter);
-            image.fill(Qt::white);
-            PaintChartCopy(*chart, &image, kChartImageSize, inColour, false);
-            if (!image.save(&out, "BMP"))
-                WriteFailed(file, out.errorString());
-            break;
-        }
-        case VChartImageFormat::Emf: {
-            VEmfPaintDevice device(kChartImageSize, chart->GetTitle());
-            PaintChartCopy(*chart, &device, kChartImageSize, inColour, true);
-            if (out.write(device.Data()) != device.Data().size())
-                WriteFailed(file, out.errorString());
-            break;
-        }
-        case VChartImageFormat::Svg: {
-            QSvgGenerator generator;
-            generator.setOutputDevice(&out);
-            generator.setSize(kChartImageSize);
-            generator.setViewBox(QRect(QPoint(0, 0), kChartImageSize));
-            generator.setResolution(96);
-            generator.setTitle(chart->GetTitle());
-            PaintChartCopy(*chart, &generator, kChartImageSize, inColour, true);
-            break;
-        }
-        }
+        WriteChartImage(*chart, out, file, format, kChartImageSize, inColour);
         if (!out.commit())
             WriteFailed(file, out.errorString());
         written << file;
@@ -119,10 +146,11 @@ QStringList SaveRecordingChartImages(const VPowerQuality& recording, const QStri
 {
     const VChartPlan plan = VChartPlan::Build(recording, VChartPlan::DefaultFilterMask(recording));
     QWidget chartArea;
+    const auto times = VSampleTimes::FromRecording(recording, recording.Measurements().MaxSampleCount());
     // One chart at a time: a long recording's charts would not all fit in memory at once.
     QStringList written;
     for (const VChartPlanEntry* entry : plan.Charts()) {
-        const std::unique_ptr<VPqaChart> chart = CreatePlannedChart(*entry, recording, &chartArea);
+        const std::unique_ptr<VPqaChart> chart = CreatePlannedChart(*entry, recording, &chartArea, times);
         written += SaveChartImages({chart.get()}, baseName, inColour, format);
     }
     return written;

@@ -9,7 +9,7 @@ class QPaintDevice;
 class VPowerQuality;
 class VPqaChart;
 
-enum class VChartImageFormat { Bitmap, Emf, Svg };
+enum class VChartImageFormat { Bitmap, Emf, Svg, Png };
 
 // Every chart image is drawn on a surface of this size.
 inline constexpr QSize kChartImageSize(640, 480);
@@ -22,6 +22,10 @@ QString ChartImageFileName(const QString& baseName, const QString& title, VChart
 // or in grey levels k * (255 / (series + 1)) with pen styles solid, dash, dot, dash-dot,
 // dash-dot-dot in series order. No tracking marks.
 void PaintChartCopy(const VPqaChart& chart, QPaintDevice* device, QSize size, bool inColour, bool vector);
+
+// One chart as it shows (its visible range), in colour, `size` pixels, into `fileName`. Throws
+// VError naming the file when it cannot be written.
+void SaveChartImage(const VPqaChart& chart, const QString& fileName, VChartImageFormat format, QSize size);
 
 // One image per chart, in list order; returns the files written. Charts that share a title get
 // " (2)", " (3)", ... after it rather than overwrite each other. Throws VError naming the file

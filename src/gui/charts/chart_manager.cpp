@@ -57,6 +57,12 @@ VPqaChart* VPqaChartManager::AddChart(std::unique_ptr<VPqaChart> chart)
     connect(raw, &VPqaChart::mouseMoved, this, [this, raw](int x) { ChartMouseMove(raw, x); });
     connect(raw, &VPqaChart::zoomed, this, [this, raw](int x0, int x1) { ChartZoomed(raw, x0, x1); });
     connect(raw, &VPqaChart::unzoomed, this, [this, raw] { ChartUnzoomed(raw); });
+    connect(raw, &VPqaChart::keyRangeChanged, this,
+            [this, raw](double lower, double upper) { ChartKeyRangeChanged(raw, lower, upper); });
+    connect(raw, &VPqaChart::cursorsChanged, this, [this, raw](int a, int b) { ChartCursorsChanged(raw, a, b); });
+    if (!raw->SampleTimes())
+        if (const auto times = SampleTimes())
+            raw->SetSampleTimes(times);
     charts_.push_back(std::move(chart));
     return raw;
 }
@@ -159,6 +165,48 @@ void VPqaChartManager::ChartUnzoomed(VPqaChart* chart)
         return;
     for (VPqaChart* other : LinkedCharts(chart))
         other->UndoZoom();
+}
+
+void VPqaChartManager::ChartKeyRangeChanged(VPqaChart* chart, double lower, double upper)
+{
+    for (VPqaChart* other : LinkedCharts(chart))
+        other->SetKeyRange({lower, upper});
+}
+
+void VPqaChartManager::ChartCursorsChanged(VPqaChart* chart, int a, int b)
+{
+    for (VPqaChart* other : LinkedCharts(chart))
+        other->SetCursors(a, b);
+}
+
+void VPqaChartManager::SetSampleTimes(std::shared_ptr<const VSampleTimes> times)
+{
+    times_ = std::move(times);
+    timesSource_ = nullptr;
+}
+
+void VPqaChartManager::SetSampleTimesSource(std::function<std::shared_ptr<const VSampleTimes>()> source)
+{
+    times_ = nullptr;
+    timesSource_ = std::move(source);
+}
+
+std::shared_ptr<const VSampleTimes> VPqaChartManager::SampleTimes()
+{
+    if (!times_ && timesSource_) {
+        times_ = timesSource_();
+        timesSource_ = nullptr;
+    }
+    return times_;
+}
+
+void VPqaChartManager::ShowEvent(int index, const QString& caption, double halfWidth)
+{
+    for (const auto& chart : charts_) {
+        chart->SetEventMarker(index, caption);
+        if (index >= 0 && chart->HasPoints())
+            chart->SetKeyRange(EventKeyRange(index, chart->FullKeyRange(), halfWidth));
+    }
 }
 
 QStringList VPqaChartManager::SaveChartImages(const QString& baseName, bool inColour, VChartImageFormat format) const

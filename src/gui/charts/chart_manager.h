@@ -6,16 +6,19 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <QString>
 #include <vector>
 
 class QListWidgetItem;
 class QWidget;
 class VPqaChart;
+class VSampleTimes;
 
 // Owns the trend charts of one recording view, lays them out in a grid on the chart area, keeps
 // the charts named in the tracking list in step (tracking index, horizontal zoom, unzoom) and
-// writes chart images.
+// writes chart images. Wheel zoom, pan and cursors of a listed chart carry over to the others.
 class VPqaChartManager : public QObject {
     Q_OBJECT
 
@@ -56,7 +59,18 @@ public:
 
     QStringList SaveChartImages(const QString& baseName, bool inColour, VChartImageFormat format) const;
 
+    // The recording's sample times; charts added later get them.
+    void SetSampleTimes(std::shared_ptr<const VSampleTimes> times);
+    // Read on first use only: a million time stamps are not parsed before a chart needs them.
+    void SetSampleTimesSource(std::function<std::shared_ptr<const VSampleTimes>()> source);
+    std::shared_ptr<const VSampleTimes> SampleTimes();
+    // Every chart shows the event: a marker at `index` captioned `caption`, the time axis zoomed
+    // to `halfWidth` samples either side.
+    void ShowEvent(int index, const QString& caption, double halfWidth);
+
 private:
+    void ChartKeyRangeChanged(VPqaChart* chart, double lower, double upper);
+    void ChartCursorsChanged(VPqaChart* chart, int a, int b);
     void ChartMouseMove(VPqaChart* chart, int x);
     void ChartZoomed(VPqaChart* chart, int x0, int x1);
     void ChartUnzoomed(VPqaChart* chart);
@@ -70,4 +84,6 @@ private:
     std::vector<std::unique_ptr<VPqaChart>> charts_;
     QPointer<QWidget> chartArea_;
     QPointer<QListWidget> trackingList_;
+    std::shared_ptr<const VSampleTimes> times_;
+    std::function<std::shared_ptr<const VSampleTimes>()> timesSource_;
 };

@@ -1,5 +1,8 @@
 #include "chart_tree_view.h"
 
+#include "charts/sample_times.h"
+#include "model/names.h"
+
 #include "chart_manager.h"
 #include "model/power_quality.h"
 #include "planned_chart.h"
@@ -49,6 +52,10 @@ void VPqaChartTreeView::Rebuild(const VPowerQuality* recording, int filterMask)
 {
     if (!recording || !tree_)
         return;
+    if (recording != recording_ && recording)
+        chartManager_->SetSampleTimesSource([recording] {
+            return VSampleTimes::FromRecording(*recording, recording->Measurements().MaxSampleCount());
+        });
     recording_ = recording;
     tree_->setUpdatesEnabled(false);
     tree_->clear();
@@ -218,6 +225,7 @@ void VPqaChartTreeView::CreateChart(QTreeWidgetItem* statisticItem)
     VTreeViewItemDetail* detail = Detail(statisticItem);
     auto chart = std::make_unique<VPqaChart>(chartParent_.data());
     chart->SetTitle(detail->Plan() ? detail->Plan()->Title() : statisticItem->text(0));
+    chart->SetUnit(VPqaNames::Instance().MeasureUnit(detail->MeasurementId()));
     detail->SetChart(chartManager_->AddChart(std::move(chart)));
 }
 

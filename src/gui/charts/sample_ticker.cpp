@@ -1,5 +1,7 @@
 #include "sample_ticker.h"
 
+#include "charts/sample_times.h"
+#include "charts/time_ticks.h"
 #include "model/time_labels.h"
 
 #include <QFontMetrics>
@@ -19,19 +21,47 @@ double VSampleTicker::StepFor(double rangeSize, int pixelWidth, int pixelsPerTic
 int VSampleTicker::PixelsPerTick() const
 {
     const QFontMetrics metrics(axis_->tickLabelFont());
-    // Time stamps stand upright, one text line wide; indexes lie flat and need their width.
+    // Every label lies flat; the widest line is a date or a whole time stamp.
+    if (times_ && !times_->IsEmpty())
+        return metrics.horizontalAdvance(QStringLiteral("00/00/0000")) + 16;
     if (labels_ && !labels_->IsEmpty())
-        return 3 * metrics.height();
+        return metrics.horizontalAdvance(labels_->At(0)) + 16;
     return metrics.horizontalAdvance(QStringLiteral("0000000")) + 16;
 }
 
-double VSampleTicker::getTickStep(const QCPRange& range)
+int VSampleTicker::AxisWidth() const
 {
     int width = axis_->axisRect() ? axis_->axisRect()->width() : 0;
     // Before the first layout the axis rect is empty; the viewport is a fair guess.
     if (width <= 0 && axis_->parentPlot())
         width = axis_->parentPlot()->viewport().width();
-    return StepFor(range.size(), std::max(width, 100), PixelsPerTick());
+    return std::max(width, 100);
+}
+
+double VSampleTicker::getTickStep(const QCPRange& range)
+{
+    return StepFor(range.size(), AxisWidth(), PixelsPerTick());
+}
+
+void VSampleTicker::generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
+                             QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels)
+{
+    if (!times_ || times_->Count() < 2) {
+        QCPAxisTicker::generate(range, locale, formatChar, precision, ticks, subTicks, tickLabels);
+        return;
+    }
+    const VTimeTickPlan plan =
+        ChooseTimeTicks(times_->TimeAt(range.lower), times_->TimeAt(range.upper), AxisWidth(), PixelsPerTick());
+    ticks.clear();
+    if (subTicks)
+        subTicks->clear();
+    if (tickLabels)
+        tickLabels->clear();
+    for (const VTimeTick& tick : plan.ticks) {
+        ticks.push_back(times_->IndexAt(tick.days));
+        if (tickLabels)
+            tickLabels->push_back(tick.label);
+    }
 }
 
 int VSampleTicker::getSubTickCount(double tickStep)

@@ -9,7 +9,7 @@
 #include <utility>
 
 std::vector<VTrackLabel> LayoutTrackingLabels(const std::vector<VTrackPoint>& points, int spacing, int plotRight,
-                                              int plotTop, int plotBottom)
+                                              int plotTop, int plotBottom, int plotLeft)
 {
     const std::size_t n = std::min<std::size_t>(points.size(), kMaxTrackedSeries);
     std::vector<VTrackLabel> labels(n);
@@ -69,6 +69,16 @@ std::vector<VTrackLabel> LayoutTrackingLabels(const std::vector<VTrackPoint>& po
         } else {
             label.box.left = point.x + 5;
             label.box.right = point.x + 5 + point.textWidth + 4;
+        }
+        // Near the left edge (a narrow chart) the left side would cover the value axis.
+        if (label.box.left < plotLeft) {
+            label.box.left = point.x + 5;
+            label.box.right = point.x + 5 + point.textWidth + 4;
+        }
+        if (label.box.right > plotRight) {
+            const int width = label.box.right - label.box.left;
+            label.box.right = plotRight;
+            label.box.left = std::max(plotRight - width, plotLeft);
         }
         label.textLeft = label.box.left + 2;
         label.textTop = label.box.top + 2;

@@ -36,11 +36,13 @@ constexpr int kMaxTrackedSeries = 64;
 // Where the marker and the value label of each point go. Labels are ordered by value, largest
 // first (ties keep their order), and pushed apart so that neighbours sit at least `spacing`
 // pixels from each other; a label whose box would reach the plot's right edge goes left of its
-// point. Labels that would leave the plot between plotTop and plotBottom move into it, so that
-// none covers the chart's title or axis. Result i belongs to points[i]; points past
+// point, unless that would cross plotLeft; a box never reaches past either edge while the plot is
+// wide enough. Labels that would leave the plot between plotTop and plotBottom move into it, so
+// that none covers the chart's title or axes. Result i belongs to points[i]; points past
 // kMaxTrackedSeries get none.
 std::vector<VTrackLabel> LayoutTrackingLabels(const std::vector<VTrackPoint>& points, int spacing, int plotRight,
-                                              int plotTop = INT_MIN / 2, int plotBottom = INT_MAX / 2);
+                                              int plotTop = INT_MIN / 2, int plotBottom = INT_MAX / 2,
+                                              int plotLeft = INT_MIN / 2);
 
 // "<time label or index><before>: <value with 3 decimals><after>", e.g. "17: 0.998".
 QString TrackingLabelText(const QString& timeLabel, int index, const QString& before, double value,
