@@ -43,10 +43,12 @@ TEST(TimeTicks, StepAndLabelFollowTheVisibleSpan)
         EXPECT_DOUBLE_EQ(plan.stepSeconds, c.stepSeconds);
         ASSERT_FALSE(plan.ticks.empty());
         EXPECT_LE(int(plan.ticks.size()), 8);
-        if (!c.firstLabel.isEmpty())
+        if (!c.firstLabel.isEmpty()) {
             EXPECT_EQ(plan.ticks.front().label, c.firstLabel);
-        if (c.stepSeconds >= 86400)
+        }
+        if (c.stepSeconds >= 86400) {
             EXPECT_FALSE(plan.ticks.front().label.contains(QLatin1Char(':'))) << "day steps show dates only";
+        }
         for (const VTimeTick& tick : plan.ticks) {
             EXPECT_GE(tick.days, c.first - 1e-9);
             EXPECT_LE(tick.days, c.last + 1e-9);
