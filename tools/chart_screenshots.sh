@@ -12,7 +12,7 @@ mkdir -p docs
 shoot() {
   xvfb-run -a -s "-screen 0 1280x860x24" sh -c 'openbox >/dev/null 2>&1 & sleep 1; "$@"; status=$?; kill $! 2>/dev/null; exit $status' sh "$@"
 }
-shoot "$build/src/gui/gridscope" --page Trends --check "Voltage RMS" --check Frequency --track 2 \
+shoot "$build/src/gui/gridscope" --page Trends --check "Voltage RMS" --check Frequency \
   --cursors 300,450 --screenshot docs/cursors.png "$recording"
 shoot "$build/src/gui/gridscope" --event 1 --screenshot docs/event_jump.png "$recording"
 echo docs/cursors.png docs/event_jump.png
