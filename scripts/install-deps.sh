@@ -17,6 +17,9 @@ test_pkgs=(
   python3-numpy python3-pandas python3-xlrd python3-xlwt time
   libreoffice-draw-nogui libreoffice-calc-nogui
   poppler-utils
+  # the package check (desktop-file-validate, appstreamcli, dpkg-shlibdeps) and the fuzz targets
+  desktop-file-utils appstream dpkg-dev
+  clang libclang-rt-dev
 )
 
 want=("${build_pkgs[@]}")
