@@ -12,7 +12,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 echo "== package: cpack in $build"
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target gridscope-cli gridscope gridscope_man >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" >/dev/null
 (cd "$build" && cpack -G DEB -B "$scratch/out" >/dev/null)
 version=$(sed -n 's/^project(GridScope VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 deb="$scratch/out/gridscope_${version}_amd64.deb"
@@ -31,7 +31,7 @@ done
 root="$scratch/root"
 dpkg -x "$deb" "$root"
 app=com.voltara.GridScope
-for f in usr/bin/gridscope usr/bin/gridscope-cli \
+for f in usr/bin/gridscope-cli \
          usr/share/applications/$app.desktop \
          usr/share/icons/hicolor/scalable/apps/$app.svg \
          usr/share/mime/packages/$app.xml \
@@ -40,6 +40,9 @@ for f in usr/bin/gridscope usr/bin/gridscope-cli \
          usr/share/gridscope/prodist_partial.xml usr/share/gridscope/tex_templates/table.tex; do
   [[ -e "$root/$f" ]] || fail "$f is not in the package"
 done
+if grep -q '^GRIDSCOPE_BUILD_GUI:BOOL=ON' "$build/CMakeCache.txt"; then
+  [[ -x "$root/usr/bin/gridscope" ]] || fail "usr/bin/gridscope is not in the package"
+fi
 desktop-file-validate "$root/usr/share/applications/$app.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app.metainfo.xml"
 grep -q 'MimeType=application/x-gridscope-pqa;text/csv;' "$root/usr/share/applications/$app.desktop" \

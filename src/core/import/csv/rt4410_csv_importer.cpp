@@ -2,10 +2,10 @@
 
 #include "csv_column_parser.h"
 #include "csv_text.h"
+#include "export/time_stamps.h"
 #include "import/file_buffer.h"
 #include "model/errors.h"
 #include "model/ids.h"
-#include "export/time_stamps.h"
 
 #include <QHash>
 #include <algorithm>
@@ -15,6 +15,8 @@
 #include <climits>
 #include <cstring>
 #include <future>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -95,10 +97,17 @@ qint64 LineOfRow(qint64 row, const char* dataBegin, const char* end, int fieldCo
 void CheckTimes(const VTimeLabels& labels, const QString& name, const QString& heading, const char* dataBegin, const char* end, int fieldCount, bool dropped)
 {
     VTimeStamp::Parsed parsed;
+    std::u16string ascii; // reused: a million labels need no million strings
     for (int i = 0; i < labels.Count(); ++i) {
-        const QString text = labels.At(i);
-        if (VTimeStamp::Parse(text, parsed))
+        const std::string_view utf8 = labels.Utf8At(i);
+        if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            ascii.assign(utf8.begin(), utf8.end());
+            if (VTimeStamp::Parse(QStringView(ascii.data(), qsizetype(ascii.size())), parsed))
+                continue;
+        } else if (VTimeStamp::Parse(labels.At(i), parsed)) {
             continue;
+        }
+        const QString text = labels.At(i);
         throw VFormatError(QStringLiteral("%1: line %2, column 1 \"%3\": \"%4\" is not a date and time")
                                .arg(name)
                                .arg(LineOfRow(i, dataBegin, end, fieldCount, dropped))
