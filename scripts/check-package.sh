@@ -49,7 +49,15 @@ grep -q 'MimeType=application/x-gridscope-pqa;text/csv;' "$root/usr/share/applic
   || fail "the desktop entry does not offer GridScope for .pqa and .csv"
 grep -q 'pattern="\*.pqa"' "$root/usr/share/mime/packages/$app.xml" && \
   grep -q 'pattern="\*.PQA"' "$root/usr/share/mime/packages/$app.xml" || fail "MIME globs"
-zcat "$root/usr/share/man/man1/gridscope-cli.1.gz" | grep -q '^\.SH SYNOPSIS' || fail "man page"
+if command -v update-mime-database >/dev/null; then
+  mime=$scratch/mime
+  mkdir -p "$mime/packages"
+  cp "$root/usr/share/mime/packages/$app.xml" "$mime/packages/"
+  update-mime-database "$mime" 2>/dev/null
+  grep -q '^50:application/x-gridscope-pqa:\*\.PQA' "$mime/globs2" || fail "the MIME database does not take the type"
+fi
+# No grep -q at the end of a pipe: with pipefail its early exit would fail the writer.
+zcat "$root/usr/share/man/man1/gridscope-cli.1.gz" | grep '^\.SH SYNOPSIS' >/dev/null || fail "man page"
 
 # The unpacked program on its own: samples written by it, read by it, and the report's shipped
 # standard and templates found in usr/share/gridscope. Where a private mount namespace can be
@@ -63,8 +71,9 @@ if [[ "\${1:-}" == hide ]]; then mount -t tmpfs tmpfs "$src/data"; fi
 cd "$work"
 cli="$root/usr/bin/gridscope-cli"
 "\$cli" samples samples >/dev/null
-"\$cli" info samples/rt4410_monitor.pqa | grep -q '^Data type = Monitor'
-"\$cli" info samples/rt4410_monitor.pqa >/dev/null 2>err.txt; [[ ! -s err.txt ]]
+"\$cli" info samples/rt4410_monitor.pqa >info.txt 2>err.txt
+grep '^Data type = Monitor' info.txt >/dev/null
+[[ ! -s err.txt ]]
 "\$cli" report samples/rt4410_monitor.pqa --out report.pdf --no-compile --keep-tex tex >/dev/null
 ls tex/*.tex >/dev/null
 RUN
