@@ -20,6 +20,9 @@ test_pkgs=(
   python3-pyftpdlib
   libreoffice-draw-nogui libreoffice-calc-nogui
   poppler-utils
+  # the package check (desktop-file-validate, appstreamcli, dpkg-shlibdeps) and the fuzz targets
+  desktop-file-utils appstream dpkg-dev
+  clang libclang-rt-dev
 )
 
 want=("${build_pkgs[@]}")

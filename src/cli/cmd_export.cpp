@@ -1,6 +1,7 @@
 // `gridscope-cli export FILE --out PATH ...`: what the export wizard writes, from a script.
 #include "cli_command.h"
 #include "cli_commands.h"
+#include "cli_text.h"
 
 #include "export/export_job.h"
 #include "export/export_range.h"
@@ -168,8 +169,7 @@ int RunExport(const QStringList& arguments)
 
     try {
         const VOpenedRecording opened = OpenRecording(parsed.file);
-        for (const VImportDiagnostic& note : opened.diagnostics)
-            CliErr() << kPrefix << "warning: " << note.text << '\n';
+        PrintDiagnostics(CliErr(), kPrefix, QFileInfo(parsed.file).fileName(), opened.diagnostics);
         const VPowerQuality& recording = *opened.recording;
 
         VDrawGridController grid(recording);
@@ -200,10 +200,10 @@ int RunExport(const QStringList& arguments)
             CliOut() << file << '\n';
         CliOut().flush();
     } catch (const VError& error) {
-        CliErr() << kPrefix << error.Message() << '\n';
+        CliErr() << kPrefix << ForTerminal(error.Message()) << '\n';
         return kExitFailure;
     } catch (const std::exception& error) {
-        CliErr() << kPrefix << parsed.file << ": " << error.what() << '\n';
+        CliErr() << kPrefix << ForTerminal(parsed.file) << ": " << error.what() << '\n';
         return kExitFailure;
     }
     return kExitOk;

@@ -1,6 +1,7 @@
 // `gridscope-cli info FILE [--json]`: what the recording view shows of a recording.
 #include "cli_command.h"
 #include "cli_commands.h"
+#include "cli_text.h"
 
 #include "import/reader_choice.h"
 #include "model/datetime.h"
@@ -84,8 +85,12 @@ const QImage& ScreenOf(const VPowerQuality& recording)
 }
 
 // A heading with the item count, then the table when it has rows beyond its header.
-void PrintTable(QTextStream& out, const QString& title, int count, const Table& rows)
+void PrintTable(QTextStream& out, const QString& title, int count, const Table& table)
 {
+    Table rows = table;
+    for (QStringList& row : rows)
+        for (QString& cell : row)
+            cell = ForTerminal(cell);
     out << '\n' << title << " (" << count << ")\n";
     if (rows.size() < 2)
         return;
@@ -108,26 +113,15 @@ void PrintTable(QTextStream& out, const QString& title, int count, const Table& 
 
 void PrintText(QTextStream& out, const QString& file, const VPowerQuality& recording)
 {
-    out << "File = " << file << '\n';
+    out << "File = " << ForTerminal(file) << '\n';
     for (const VSummaryLine& line : SummaryLines(recording))
-        out << line.key << ' ' << line.value << '\n';
+        out << ForTerminal(line.key) << ' ' << ForTerminal(line.value) << '\n';
     const QImage& screen = ScreenOf(recording);
     if (!screen.isNull())
         out << "Screen = " << screen.width() << " x " << screen.height() << '\n';
     PrintTable(out, QStringLiteral("Measurements"), recording.MeasurementCount(), MeasurementRows(recording));
     PrintTable(out, QStringLiteral("Parameters"), recording.ParameterCount(), Transposed(ParameterColumns(recording)));
     PrintTable(out, QStringLiteral("Events"), recording.EventCount(), EventRows(recording));
-}
-
-// One line per diagnostic; an unknown CSV heading carries only the heading and its column.
-QString DiagnosticText(const QString& file, const VImportDiagnostic& diagnostic)
-{
-    if (diagnostic.kind == VImportDiagnostic::Kind::UnknownHeading)
-        return QStringLiteral("%1: column %2: unknown heading \"%3\"; the column was skipped")
-            .arg(file)
-            .arg(diagnostic.column)
-            .arg(diagnostic.text);
-    return diagnostic.text;
 }
 
 QJsonObject InfoJson(const QString& file, const VPowerQuality& recording, const std::vector<VImportDiagnostic>& notes)
@@ -216,19 +210,17 @@ int RunInfo(const QStringList& arguments)
     try {
         const VOpenedRecording opened = OpenRecording(path);
         const QString file = QFileInfo(path).fileName();
-        for (const VImportDiagnostic& note : opened.diagnostics)
-            CliErr() << "gridscope-cli info: warning: " << DiagnosticText(file, note) << '\n';
-        CliErr().flush();
+        PrintDiagnostics(CliErr(), "gridscope-cli info: ", file, opened.diagnostics);
         if (parser.isSet(QStringLiteral("json")))
             CliOut() << QJsonDocument(InfoJson(file, *opened.recording, opened.diagnostics)).toJson(QJsonDocument::Indented);
         else
             PrintText(CliOut(), file, *opened.recording);
         CliOut().flush();
     } catch (const VError& error) {
-        CliErr() << "gridscope-cli info: " << error.Message() << '\n';
+        CliErr() << "gridscope-cli info: " << ForTerminal(error.Message()) << '\n';
         return kExitFailure;
     } catch (const std::exception& error) {
-        CliErr() << "gridscope-cli info: " << path << ": " << error.what() << '\n';
+        CliErr() << "gridscope-cli info: " << ForTerminal(path) << ": " << error.what() << '\n';
         return kExitFailure;
     }
     return kExitOk;

@@ -1,3 +1,4 @@
+#include "cli_arguments.h"
 #include "cli_command.h"
 #include "cli_commands.h"
 
@@ -68,9 +69,9 @@ int main(int argc, char* argv[])
 {
     // The arguments are read before the application object exists, because the command decides
     // which kind of application it needs.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    InstallQuietMessageHandler();
+    std::unique_ptr<QTemporaryDir> links;
+    const QStringList arguments = DecodeArguments(argc, argv, links);
     const CliCommand* command = nullptr;
     if (arguments.size() >= 2)
         for (const CliCommand& candidate : kCommands)

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -50,18 +51,34 @@ TEST(BmpImage, MatchesQtReaderForEveryLayout)
     EXPECT_EQ(DecodeBmp(Bmp(indexed)).convertToFormat(QImage::Format_RGB32), indexed.convertToFormat(QImage::Format_RGB32));
 }
 
+QByteArray WithField(QByteArray bytes, qsizetype offset, std::int32_t value)
+{
+    std::memcpy(bytes.data() + offset, &value, 4);
+    return bytes;
+}
+
 TEST(BmpImage, DamagedPicturesGiveNoImageAndNoOverrun)
 {
     const QByteArray bytes = Bmp(Picture(320, 234));
-    EXPECT_TRUE(DecodeBmp(QByteArray("BM")).isNull());
-    EXPECT_TRUE(DecodeBmp(QByteArray(300, char(0xAA))).isNull());
-    QByteArray hugeWidth = bytes;
-    const std::int32_t width = 1 << 30;
-    std::memcpy(hugeWidth.data() + 18, &width, 4);
-    EXPECT_TRUE(DecodeBmp(hugeWidth).isNull());
-    // A cut picture is no longer taken row by row; Qt's reader decides what is left of it.
-    DecodeBmp(bytes.left(bytes.size() / 2));
-    DecodeBmp(bytes.left(60));
+    const QByteArray indexed = Bmp(Picture(64, 64).convertToFormat(QImage::Format_Indexed8));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"signature only", QByteArray("BM")},
+        {"no signature", QByteArray(300, char(0xAA))},
+        {"huge width", WithField(bytes, 18, 1 << 30)},
+        {"height -2^31", WithField(bytes, 22, std::numeric_limits<std::int32_t>::min())},
+        // Header says 5000 x 5000, the bytes hold one screen: no picture of zeros.
+        {"claims more rows than it holds", WithField(WithField(bytes, 18, 5000), 22, 5000)},
+        {"cut in half", bytes.left(bytes.size() / 2)},
+        {"cut after the headers", bytes.left(60)},
+        {"indexed, cut", indexed.left(indexed.size() - 100)},
+        {"run-length, too few codes", WithField(WithField(WithField(indexed, 30, 1), 18, 5000), 22, 5000)},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(DecodeBmp(c.bytes).isNull()) << c.name;
 }
 
 } // namespace

@@ -158,8 +158,13 @@ TEST(Kls8000Malformed, UnreadablePicture)
     Kls8000Recording r = Sample(0x08);
     std::memset(r.picture.data() + 8, 0x55, std::size_t(r.picture.size() - 8)); // signature kept
     Files files;
-    const QString message = LoadError(files.Write(QStringLiteral("p.pqa"), WriteKls8000(r)));
-    EXPECT_TRUE(message.contains(QStringLiteral("not a readable PNG"))) << message.toStdString();
+    // The picture is dropped with a warning; the data open, as with a damaged RT4410 screen.
+    std::unique_ptr<VPqaFileImporter> importer = V_KLS8000_PqaImporter::CreateImporter(files.Write(QStringLiteral("p.pqa"), WriteKls8000(r)));
+    ASSERT_NE(importer, nullptr);
+    importer->Load(files.Path(QStringLiteral("p.pqa")));
+    ASSERT_EQ(importer->Diagnostics().size(), 1u);
+    EXPECT_TRUE(importer->Diagnostics()[0].text.contains(QStringLiteral("not a readable PNG")));
+    EXPECT_TRUE(importer->ScreenPicture().isNull());
 }
 
 TEST(Kls8000Malformed, NotAcceptedByTheKlsReader)

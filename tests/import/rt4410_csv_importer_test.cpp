@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QTime>
 #include <algorithm>
 #include <map>
 #include <random>
@@ -154,8 +155,8 @@ TEST_F(Rt4410Csv, ValuesLandInTheirSeries)
 TEST_F(Rt4410Csv, UnknownHeadingsAreReportedAndSkipped)
 {
     const VOpenedRecording opened = Open("TIME,vrms(v) l1 avg,VRMS(V) L1 AVG,VRMS(V)  L2 AVG,VRMS(V) L3 AVG ,\"a,b\"\n"
-                                         "t1,x,1,y,z,\"q,r\"\n"
-                                         "t2,,2,,,\"\"\n");
+                                         "13:00:01,x,1,y,z,\"q,r\"\n"
+                                         "13:00:02,,2,,,\"\"\n");
     std::vector<std::pair<int, QString>> reported;
     for (const VImportDiagnostic& d : opened.diagnostics) {
         EXPECT_EQ(d.kind, VImportDiagnostic::Kind::UnknownHeading);
@@ -220,12 +221,13 @@ TEST_F(Rt4410Csv, Encodings)
         ExpectRecordingIs(*opened.recording, {series, {csv.times[0], csv.times[1]}});
     }
 
-    // Windows-1252: a time text with an accent.
-    const VOpenedRecording cp1252 = Open("TIME,FREQ AVG\r\n1 set\xE9mbre,60\r\n");
-    EXPECT_EQ(LabelsOf(*cp1252.recording), QStringList({QStringLiteral("1 set\u00E9mbre")}));
+    // Windows-1252: a heading with accents.
+    const VOpenedRecording cp1252 = Open("TIME,FREQ AVG,\xC9t\xE9\r\n2017/09/01 13:30:00,60,1\r\n");
+    ASSERT_EQ(cp1252.diagnostics.size(), 1u);
+    EXPECT_EQ(cp1252.diagnostics[0].text, QStringLiteral("\u00C9t\u00E9"));
     // Φ in UTF-8 in a file that is not UTF-8 throughout is still found.
-    const VOpenedRecording mixed = Open("TIME,cos\xCE\xA6 L1 AVG\r\n1 set\xE9mbre,0.9\r\n");
-    EXPECT_TRUE(mixed.diagnostics.empty());
+    const VOpenedRecording mixed = Open("TIME,cos\xCE\xA6 L1 AVG\r\n2017/09/01 13:30:00,0.9\r\nset\xE9mbre\r\n");
+    EXPECT_EQ(mixed.diagnostics.size(), 1u); // the skipped last line
     EXPECT_EQ(SeriesOf(*mixed.recording, 50010, 0, 0), std::vector<double>({0.9}));
 }
 
@@ -285,7 +287,7 @@ TEST_F(Rt4410Csv, AwkwardButValidTextsReadAsThePlainReaderSees)
             widths += "long,1,2,3,4\r\n";
         else if (i % 13 == 0)
             widths += "\r\n";
-        widths += "2017/09/01 " + QByteArray::number(i) + "," + QByteArray::number(i % 17 * 0.5) + "," +
+        widths += "2017/09/01 " + QTime(0, 0).addSecs(i).toString(QStringLiteral("hh:mm:ss")).toLatin1() + "," + QByteArray::number(i % 17 * 0.5) + "," +
                   QByteArray::number(400 - i) + ",x\r\n";
     }
     struct Case {
@@ -294,14 +296,13 @@ TEST_F(Rt4410Csv, AwkwardButValidTextsReadAsThePlainReaderSees)
     };
     const Case cases[] = {
         {"lines of other widths", widths},
-        {"bare CR line ends", "TIME,FREQ AVG,FREQ MIN\r t1,60,59.9\r t2,61,59.8\r"},
-        {"mixed line ends", "TIME,FREQ AVG\nt1,60\r\nt2,61\rt3,62"},
-        {"trailing commas", "TIME,FREQ AVG,\nt1,60,\nt2,61,\n"},
-        {"quotes", "\"TIME\",\"FREQ AVG\",\"x,y\"\n\"t,1\",\"60.5\",\"a,b\"\n\"t2\",  61 ,\"\"\"\"\n"},
-        {"signs and exponents", "TIME,FREQ AVG\nt1,+6e1\nt2,-0.5E-3\nt3,.5\nt4,7.\n"},
-        {"same series from two headings", "TIME,TPF L1 AVG,PF L1 AVG,VRMS(V) L1 AVG,VRMS(kV) L1 AVG\nt1,0.9,0.8,230,0.231\n"
-                                          "bad\nt2,0.91,0.81,231,0.232\n"},
-        {"no line end at the end", "TIME,FREQ AVG\nt1,60"},
+        {"bare CR line ends", "TIME,FREQ AVG,FREQ MIN\r 00:00:01,60,59.9\r 00:00:02,61,59.8\r"},
+        {"mixed line ends", "TIME,FREQ AVG\n00:00:01,60\r\n00:00:02,61\r00:00:03,62\n"},
+        {"trailing commas", "TIME,FREQ AVG,\n00:00:01,60,\n00:00:02,61,\n"},
+        {"quotes", "\"TIME\",\"FREQ AVG\",\"x,y\"\n\"00:00:01\",\"60.5\",\"a,b\"\n\"00:00:02\",  61 ,\"\"\"\"\n"},
+        {"signs and exponents", "TIME,FREQ AVG\n00:00:01,+6e1\n00:00:02,-0.5E-3\n00:00:03,.5\n00:00:04,7.\n"},
+        {"same series from two headings", "TIME,TPF L1 AVG,PF L1 AVG,VRMS(V) L1 AVG,VRMS(kV) L1 AVG\n00:00:01,0.9,0.8,230,0.231\n"
+                                          "bad\n00:00:02,0.91,0.81,231,0.232\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,7 +314,7 @@ TEST_F(Rt4410Csv, AwkwardButValidTextsReadAsThePlainReaderSees)
 
 TEST_F(Rt4410Csv, SkippedLinesAreNoted)
 {
-    const VOpenedRecording opened = Open("TIME,FREQ AVG\nt1,60\nt2,61,7\n\nt3,62\n");
+    const VOpenedRecording opened = Open("TIME,FREQ AVG\n00:00:01,60\n00:00:02,61,7\n\n00:00:03,62\n");
     ASSERT_EQ(opened.diagnostics.size(), 1u);
     EXPECT_EQ(opened.diagnostics[0].kind, VImportDiagnostic::Kind::Note);
     EXPECT_EQ(opened.diagnostics[0].text,

@@ -10,11 +10,19 @@
 #include "xls_exporter.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <limits>
+
+#if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+#endif
 
 namespace {
 
@@ -98,14 +106,17 @@ QString ExportSuccessText()
 }
 
 // A hidden folder beside the export's target in which every file is written first. Commit moves
-// the files into place; without a commit the folder and everything in it is removed.
+// the files into place; without a commit the folder and everything in it is removed. Its name
+// holds the process id, so the folders of killed exports are found and removed by the next one.
 class VExportJob::Staging {
 public:
-    Staging(const QString& parent, const QString& name)
-        : name_(name), dir_(parent + QStringLiteral("/.") + name + QStringLiteral("-export-XXXXXX"))
+    Staging(const QString& parent, const QString& name, const QString& sourceFile)
+        : name_(name), sourceFile_(sourceFile),
+          dir_(parent + QStringLiteral("/.") + name + QStringLiteral("-export-%1-XXXXXX").arg(QCoreApplication::applicationPid()))
     {
         if (!dir_.isValid())
             VOutputFile::Fail(parent, dir_.errorString());
+        RemoveStale(parent);
     }
 
     // Files written under this base name are moved to the target folder under the same names.
@@ -136,6 +147,8 @@ public:
             const QString target = Joined(targetFolder, QFileInfo(staged).fileName());
             if (QFileInfo(target).isDir())
                 VOutputFile::Fail(target, QStringLiteral("a folder of that name exists"));
+            if (IsSource(target))
+                VOutputFile::Fail(target, QStringLiteral("it is the recording being exported; choose another name"));
             targets << target;
         }
         int moved = 0;
@@ -153,7 +166,40 @@ public:
     }
 
 private:
+    bool IsSource(const QString& target) const
+    {
+        if (sourceFile_.isEmpty())
+            return false;
+        std::error_code error;
+        return std::filesystem::equivalent(FsPath(target), FsPath(sourceFile_), error) && !error;
+    }
+
+    // Staging folders of export processes that no longer run.
+    static void RemoveStale(const QString& parent)
+    {
+#if defined(Q_OS_UNIX)
+        static const QRegularExpression stale(QStringLiteral("^\\..*-export-(\\d+)-[A-Za-z0-9]{6}$"));
+        const QFileInfoList entries =
+            QDir(parent).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+        for (const QFileInfo& entry : entries) {
+            const QRegularExpressionMatch match = stale.match(entry.fileName());
+            if (!match.hasMatch())
+                continue;
+            bool ok = false;
+            const qint64 pid = match.captured(1).toLongLong(&ok);
+            if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid == QCoreApplication::applicationPid())
+                continue;
+            if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+                continue; // running, or not ours to ask about
+            QDir(entry.filePath()).removeRecursively();
+        }
+#else
+        Q_UNUSED(parent);
+#endif
+    }
+
     QString name_;
+    QString sourceFile_;
     QTemporaryDir dir_;
     QStringList files_;
 };
@@ -198,7 +244,7 @@ VExportResult VExportJob::Run()
     const QString folder = FolderOf(options_.chosenFile);
     if (!QFileInfo(folder).isDir())
         VOutputFile::Fail(options_.chosenFile, QStringLiteral("the folder %1 does not exist").arg(folder));
-    Staging staging(folder, NameOf(options_.chosenFile));
+    Staging staging(folder, NameOf(options_.chosenFile), recording_.SourceFile());
     VProgressTracker progress(progress_, TotalUnits());
     try {
         progress.Report();

@@ -16,6 +16,10 @@ public:
     const QString& FileName() const { return fileName_; }
 
     [[noreturn]] static void Fail(const QString& fileName, const QString& reason);
+    // Why a write or commit of `file` failed. Closing a file after a failed flush leaves Qt with
+    // "Unknown error"; the system's reason (errno of the failed call, "No space left on device")
+    // is taken then. Call it right after the failure.
+    static QString ErrorText(const QFileDevice& file, int savedErrno);
 
 private:
     QString fileName_;

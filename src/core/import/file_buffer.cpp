@@ -15,6 +15,9 @@ VFileBuffer::VFileBuffer(const QString& fileName) : fileName_(fileName), file_(f
     const QFileInfo info(fileName);
     if (info.isDir())
         throw VFormatError(QStringLiteral("%1: is a folder, not a recording file").arg(DisplayName()));
+    // Opening a FIFO without a writer would block for good.
+    if (info.exists() && !info.isFile())
+        throw VFormatError(QStringLiteral("%1: is not a regular file").arg(DisplayName()));
     if (!file_.open(QIODevice::ReadOnly))
         throw VFormatError(QStringLiteral("%1: cannot be opened: %2").arg(DisplayName(), file_.errorString()));
     size_ = file_.size();

@@ -49,7 +49,15 @@ void VPqaBlockReader::Load(const QString& fileName)
     const VByteReader file(buffer.Data(), buffer.Size(), buffer.DisplayName());
     ReportProgress(0, file.Size());
     const qint64 blocks = ReadHeader(file);
-    ReadBlocks(file, blocks);
+    const qint64 end = ReadBlocks(file, blocks);
+    if (end < file.Size()) {
+        // A padded or relabelled file must not open silently as something it is not.
+        const qint64 extra = file.Size() - end;
+        AddNote(QStringLiteral("%1: %2 %3 after the last block of record type 0x%4 (%5) %6 not read")
+                    .arg(file.FileName(), QString::number(extra), extra == 1 ? QStringLiteral("byte") : QStringLiteral("bytes"),
+                         QString::number(typeCode_, 16).toUpper().rightJustified(2, QLatin1Char('0')), dataType_,
+                         extra == 1 ? QStringLiteral("was") : QStringLiteral("were")));
+    }
 
     VPowerQuality& recording = *Recording();
     recording.SetBinaryRecording(true);

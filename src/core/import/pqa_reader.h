@@ -44,8 +44,9 @@ protected:
     // picture and the wiring; returns where the record type's blocks start. The recording is
     // dropped when anything later fails, so a reader may set its system information at once.
     virtual qint64 ReadHeader(const VByteReader& file) = 0;
-    // The record type: checks its blocks from `offset` and queues what they hold.
-    virtual void ReadBlocks(const VByteReader& file, qint64 offset) = 0;
+    // The record type: checks its blocks from `offset` and queues what they hold; returns where
+    // the bytes the type defines end (after any trailer it has).
+    virtual qint64 ReadBlocks(const VByteReader& file, qint64 offset) = 0;
 
     void UseWiring(const VWiringRow& row);
     const VWiringRow& Wiring() const { return *wiring_; }

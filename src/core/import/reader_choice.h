@@ -14,6 +14,10 @@ struct VOpenedRecording {
     std::vector<VImportDiagnostic> diagnostics;
 };
 
-// Chooses the reader and loads the file. Throws VFormatError when no reader accepts the file or
+// Throws VFormatError saying why `fileName` cannot be read as a recording: missing, a folder,
+// not a regular file (a FIFO would block), or not readable.
+void CheckRecordingFile(const QString& fileName);
+
+// Checks the file, chooses the reader and loads the file. Throws VFormatError when no reader accepts the file or
 // the file is malformed, VCancelled when the progress callback stops it.
 VOpenedRecording OpenRecording(const QString& fileName, VProgressCallback progress = {});

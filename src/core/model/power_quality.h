@@ -53,6 +53,10 @@ public:
     void SetScreenBitmap(QImage bitmap) { screenBitmap_ = std::move(bitmap); }
     void SetScreenPng(QImage png) { screenPng_ = std::move(png); }
     void SetBinaryRecording(bool binary) { isBinaryRecording_ = binary; }
+    // The file the recording was read from (empty when built in memory): an export must not
+    // replace it.
+    const QString& SourceFile() const { return sourceFile_; }
+    void SetSourceFile(const QString& path) { sourceFile_ = path; }
     void SetReportFlag(bool flag) { reportFlag_ = flag; }
     void SetModel(VAnalyzerModel model) { model_ = model; }
     VSystemInfo& SystemInfo() { return systemInfo_; }
@@ -91,6 +95,8 @@ private:
     VParameter& ParameterFor(int parameterId) { return parameters_.GetOrCreate(parameterId); }
 
     bool isBinaryRecording_ = false;
+
+    QString sourceFile_;
     VTimeLabels timeLabels_;
     bool reportFlag_ = false;
     VAnalyzerModel model_ = VAnalyzerModel::RT4410;

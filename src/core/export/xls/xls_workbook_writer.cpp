@@ -2,11 +2,13 @@
 
 #include "biff_records.h"
 #include "compound_file.h"
+#include "export/output_file.h"
 #include "config/folders.h"
 #include "model/errors.h"
 
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 using namespace biff;
@@ -283,9 +285,11 @@ void VXlsWorkbookWriter::Save(const QString& fileName)
     if (!file.open(QIODevice::WriteOnly))
         ThrowWriteFailed(fileName, file.errorString());
     spool_.ReadAll([&](const std::uint8_t* data, std::size_t size) {
+        errno = 0;
         if (file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
-            ThrowWriteFailed(fileName, file.errorString());
+            ThrowWriteFailed(fileName, VOutputFile::ErrorText(file, errno));
     });
+    errno = 0;
     if (!file.commit())
-        ThrowWriteFailed(fileName, file.errorString());
+        ThrowWriteFailed(fileName, VOutputFile::ErrorText(file, errno));
 }

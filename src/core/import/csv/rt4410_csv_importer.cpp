@@ -2,6 +2,7 @@
 
 #include "csv_column_parser.h"
 #include "csv_text.h"
+#include "export/time_stamps.h"
 #include "import/file_buffer.h"
 #include "model/errors.h"
 #include "model/ids.h"
@@ -14,6 +15,8 @@
 #include <climits>
 #include <cstring>
 #include <future>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -63,6 +66,54 @@ struct Target {
     int columns = 0;
     std::vector<int> fields; // the columns, in the order they fill the series
 };
+
+// More columns than any export has: the analyzer writes some 13,500 headings in all.
+constexpr qint64 kMostColumns = 65536;
+// Unknown headings reported one by one; the rest are counted.
+constexpr int kMostHeadingNotes = 20;
+
+// The 1-based line of kept row `row`: with dropped lines in between, lines are counted again
+// as the parser keeps them (only on the way to an error).
+qint64 LineOfRow(qint64 row, const char* dataBegin, const char* end, int fieldCount, bool dropped)
+{
+    if (!dropped)
+        return row + 2;
+    qint64 line = 2;
+    qint64 kept = 0;
+    for (const char* p = dataBegin; p < end; ++line) {
+        const char* next = nullptr;
+        const char* lineEnd = CsvLineEnd(p, end, &next);
+        qint64 fields = 0;
+        SplitCsvFields(p, CsvLineTextEnd(p, lineEnd), [&](const char*, std::size_t) { ++fields; });
+        if (fields == fieldCount && kept++ == row)
+            return line;
+        p = next;
+    }
+    return row + 2;
+}
+
+// The exports read every time stamp; a file that opens must export, so a bad one is refused here
+// with its place.
+void CheckTimes(const VTimeLabels& labels, const QString& name, const QString& heading, const char* dataBegin, const char* end, int fieldCount, bool dropped)
+{
+    VTimeStamp::Parsed parsed;
+    std::u16string ascii; // reused: a million labels need no million strings
+    for (int i = 0; i < labels.Count(); ++i) {
+        const std::string_view utf8 = labels.Utf8At(i);
+        if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            ascii.assign(utf8.begin(), utf8.end());
+            if (VTimeStamp::Parse(QStringView(ascii.data(), qsizetype(ascii.size())), parsed))
+                continue;
+        } else if (VTimeStamp::Parse(labels.At(i), parsed)) {
+            continue;
+        }
+        const QString text = labels.At(i);
+        throw VFormatError(QStringLiteral("%1: line %2, column 1 \"%3\": \"%4\" is not a date and time")
+                               .arg(name)
+                               .arg(LineOfRow(i, dataBegin, end, fieldCount, dropped))
+                               .arg(heading, text));
+    }
+}
 
 } // namespace
 
@@ -168,6 +219,14 @@ void V_RT4410_CsvImporter::Read(const QString& fileName)
     const bool cp1252 = !bom.present && !(IsValidUtf8(begin, std::size_t(headingEnd - begin)) && scans[0].utf8Valid &&
                                           scans[1].utf8Valid);
 
+    // Counted before anything is kept per field, so a line of commas costs no memory.
+    qint64 headingFields = 0;
+    SplitCsvFields(begin, CsvLineTextEnd(begin, headingEnd), [&](const char*, std::size_t) { ++headingFields; });
+    if (headingFields > kMostColumns)
+        throw VFormatError(QStringLiteral("%1: the heading line has %2 fields; an RT4410 CSV export has at most %3 columns")
+                               .arg(name)
+                               .arg(headingFields)
+                               .arg(kMostColumns));
     const std::vector<QString> headings = SplitCsvLine(begin, headingEnd, cp1252);
     if (headings.empty())
         throw VFormatError(QStringLiteral("%1: the first line is empty; an RT4410 CSV export starts with its heading line").arg(name));
@@ -188,10 +247,12 @@ void V_RT4410_CsvImporter::Read(const QString& fileName)
     int voltageKind = 0;
     int lastKind = 0;
     bool known = headings.front() == QLatin1String("TIME");
+    int unknown = 0;
     for (int c = 1; c < fieldCount; ++c) {
         const CsvHeader_st* entry = FindHeading(headings[std::size_t(c)]);
         if (!entry) {
-            AddDiagnostic({VImportDiagnostic::Kind::UnknownHeading, c + 1, headings[std::size_t(c)]});
+            if (unknown++ < kMostHeadingNotes)
+                AddDiagnostic({VImportDiagnostic::Kind::UnknownHeading, c + 1, headings[std::size_t(c)]});
             continue;
         }
         known = true;
@@ -210,6 +271,9 @@ void V_RT4410_CsvImporter::Read(const QString& fileName)
         targets[std::size_t(target)].fields.push_back(c);
         layout.columns[std::size_t(c)].scale = entry->scale;
     }
+    if (unknown > kMostHeadingNotes)
+        AddDiagnostic({VImportDiagnostic::Kind::Note, -1,
+                       QStringLiteral("%1: %2 more unknown headings; their columns were skipped").arg(name).arg(unknown - kMostHeadingNotes)});
     if (!known)
         throw VFormatError(QStringLiteral("%1: not an RT4410 CSV export: none of its %2 column headings is known (the first is \"%3\")")
                                .arg(name)
@@ -332,6 +396,12 @@ void V_RT4410_CsvImporter::Read(const QString& fileName)
     VPowerQuality& recording = *Recording();
     recording.TimeLabels() = std::move(results[0].labels);
     recording.TimeLabels().AppendAll(results[1].labels);
+    CheckTimes(recording.TimeLabels(), name, headings.front(), dataBegin, end, fieldCount, dropped > 0);
+    if (rows > 0 && end[-1] != '\n' && end[-1] != '\r')
+        AddDiagnostic({VImportDiagnostic::Kind::Note, -1,
+                       QStringLiteral("%1: the last line (line %2) has no line end; the file may be cut short and its last values shortened")
+                           .arg(name)
+                           .arg(lines + 1)});
     // The naming of the last RMS-voltage column; a file without one takes that of the last
     // column that has a naming, rather than leaving every phase unnamed.
     if (voltageKind != 0)

@@ -5,7 +5,7 @@
 #include "model/ids.h"
 #include "model/measurement.h"
 
-void KLS8000_PQA_Reader::ReadChannelArrays(const VByteReader& file, qint64 offset, std::int32_t arraySize,
+qint64 KLS8000_PQA_Reader::ReadChannelArrays(const VByteReader& file, qint64 offset, std::int32_t arraySize,
                                            std::uint32_t eventBytes)
 {
     if (arraySize < 0)
@@ -31,20 +31,21 @@ void KLS8000_PQA_Reader::ReadChannelArrays(const VByteReader& file, qint64 offse
         array(MeasureId::kCurrentRms, kPhaseNeutral, perQuantity + 3);
     }
     QueueEvents(file, offset + arraysBytes, eventBytes);
+    return offset + arraysBytes + eventBytes;
 }
 
 // Dip Swell: i32 S, u32 B, then the arrays and B bytes of events.
 template <>
-void KLS8000_PQA_Type03::ReadBlocks(const VByteReader& file, qint64 offset)
+qint64 KLS8000_PQA_Type03::ReadBlocks(const VByteReader& file, qint64 offset)
 {
     file.Require(offset, 8, BlockName(QStringLiteral("sizes")));
-    ReadChannelArrays(file, offset + 8, file.I32(offset), file.U32(offset + 4));
+    return ReadChannelArrays(file, offset + 8, file.I32(offset), file.U32(offset + 4));
 }
 
 // Inrush: four words of which the last two are S and B, then as the dip/swell type.
 template <>
-void KLS8000_PQA_Type07::ReadBlocks(const VByteReader& file, qint64 offset)
+qint64 KLS8000_PQA_Type07::ReadBlocks(const VByteReader& file, qint64 offset)
 {
     file.Require(offset, 16, BlockName(QStringLiteral("sizes")));
-    ReadChannelArrays(file, offset + 16, file.I32(offset + 8), file.U32(offset + 12));
+    return ReadChannelArrays(file, offset + 16, file.I32(offset + 8), file.U32(offset + 12));
 }

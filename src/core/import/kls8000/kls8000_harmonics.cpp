@@ -70,7 +70,7 @@ float Thd(const std::vector<float>& amplitudes)
 } // namespace
 
 template <>
-void KLS8000_PQA_Type04::ReadBlocks(const VByteReader& file, qint64 offset)
+qint64 KLS8000_PQA_Type04::ReadBlocks(const VByteReader& file, qint64 offset)
 {
     const char* block = file.Block(offset, kBlockBytes, BlockName(QStringLiteral("data block")));
     const std::vector<int> channels = Channels();
@@ -116,4 +116,5 @@ void KLS8000_PQA_Type04::ReadBlocks(const VByteReader& file, qint64 offset)
         QueueFloat(ParameterId::kCurrentDcPercentOfRms, phase, a.dc / a.rms * 100.0f);
         QueueFloat(ParameterId::kCurrentDcPercentOfFundamental, phase, a.dc / ih[0] * 100.0f);
     }
+    return offset + kBlockBytes;
 }

@@ -47,7 +47,7 @@ constexpr ResultPlace kSystemCounts[] = {{ParameterId::kDipsCount, 0x45C}, {Para
 } // namespace
 
 template <>
-void KLS8000_PQA_Type14::ReadBlocks(const VByteReader& file, qint64 offset)
+qint64 KLS8000_PQA_Type14::ReadBlocks(const VByteReader& file, qint64 offset)
 {
     file.Require(offset, kBlockBytes, BlockName(QStringLiteral("data block")));
     VSystemInfo& info = Recording()->SystemInfo();
@@ -106,4 +106,5 @@ void KLS8000_PQA_Type14::ReadBlocks(const VByteReader& file, qint64 offset)
     const qint64 eventBytes = qint64(file.U32(offset + kEventCount)) * KLS8000::kEventRecordSize;
     QueueEvents(file, events, eventBytes);
     file.Require(events + eventBytes, kTrailerBytes, BlockName(QStringLiteral("trailer")));
+    return events + eventBytes + kTrailerBytes;
 }

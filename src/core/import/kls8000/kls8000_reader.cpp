@@ -19,6 +19,24 @@ QString DurationText(std::int32_t milliseconds)
     return QString::fromLatin1(buffer, int(result.ptr - buffer)) + QStringLiteral(" Seconds");
 }
 
+bool PngEndsAtItsLength(QByteArrayView png)
+{
+    const auto bigEndian = [&](qsizetype at) {
+        const auto* b = reinterpret_cast<const unsigned char*>(png.data() + at);
+        return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
+    };
+    qint64 at = kSignatureSize;
+    while (at + 12 <= png.size()) {
+        const qint64 end = at + 12 + qint64(bigEndian(at));
+        if (end > png.size())
+            return false;
+        if (png.sliced(at + 4, 4) == QByteArrayView("IEND"))
+            return end == png.size();
+        at = end;
+    }
+    return false;
+}
+
 } // namespace KLS8000
 
 qint64 KLS8000_PQA_Reader::ReadHeader(const VByteReader& file)
@@ -34,11 +52,16 @@ qint64 KLS8000_PQA_Reader::ReadHeader(const VByteReader& file)
 
     const QString pictureName = QStringLiteral("the screen picture");
     const char* png = file.Block(KLS8000::kPictureOffset, header.pictureLength, pictureName);
+    const QByteArrayView pictureBytes(png, qsizetype(header.pictureLength));
+    // A damaged picture costs the summary its screen, not the recording its data, as on the RT4410.
     QImage picture;
-    if (!picture.loadFromData(QByteArrayView(png, qsizetype(header.pictureLength)), "PNG"))
-        file.Fail(QStringLiteral("the screen picture (%1 bytes at offset %2) is not a readable PNG image")
-                      .arg(header.pictureLength)
-                      .arg(KLS8000::kPictureOffset));
+    if (!KLS8000::PngEndsAtItsLength(pictureBytes) || !picture.loadFromData(pictureBytes, "PNG")) {
+        picture = QImage();
+        AddNote(QStringLiteral("%1: the screen picture (%2 bytes at offset %3) is not a readable PNG image")
+                    .arg(file.FileName())
+                    .arg(header.pictureLength)
+                    .arg(KLS8000::kPictureOffset));
+    }
     SetScreen(picture);
 
     VPowerQuality& recording = *Recording();

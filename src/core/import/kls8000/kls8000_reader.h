@@ -3,6 +3,7 @@
 #include "import/pqa_reader.h"
 #include "kls8000_header.h"
 
+#include <QByteArrayView>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,10 @@ constexpr qint64 kEventRecordSize = 48;
 // The duration as the event list shows it: seconds in the shortest text that reads back to the
 // same number, with "." whatever the user's settings ("2.5 Seconds", "1 Seconds").
 QString DurationText(std::int32_t milliseconds);
+
+// The chunks of a PNG file (signature already checked) run to an IEND chunk that ends exactly
+// at the end of `png`: a length field that is off by a byte shows here, not as a shifted file.
+bool PngEndsAtItsLength(QByteArrayView png);
 
 } // namespace KLS8000
 
@@ -45,5 +50,6 @@ protected:
     // `bytes` bytes of 48-byte event records at `offset` (a partial last record is not read).
     void QueueEvents(const VByteReader& file, qint64 offset, qint64 bytes);
     // The channel arrays and event records of the dip/swell and inrush types, from `offset`.
-    void ReadChannelArrays(const VByteReader& file, qint64 offset, std::int32_t arraySize, std::uint32_t eventBytes);
+    // Returns where the event records end.
+    qint64 ReadChannelArrays(const VByteReader& file, qint64 offset, std::int32_t arraySize, std::uint32_t eventBytes);
 };

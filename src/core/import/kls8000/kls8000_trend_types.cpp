@@ -27,7 +27,7 @@ float Word(const char* block, qint64 index)
 
 // Volt & Ampere & Hertz: one block of 60104 bytes, u32 n at 100, the first n of each array valid.
 template <>
-void KLS8000_PQA_Type02::ReadBlocks(const VByteReader& file, qint64 offset)
+qint64 KLS8000_PQA_Type02::ReadBlocks(const VByteReader& file, qint64 offset)
 {
     constexpr qint64 kBlockBytes = 60104;
     constexpr GroupPlace kGroups[] = {{MeasureId::kVoltageRms, 104}, {MeasureId::kVoltagePeak, 9704}, {MeasureId::kVoltageCrestFactor, 19304}, {MeasureId::kCurrentRms, 28904}, {MeasureId::kCurrentPeak, 38504}, {MeasureId::kCurrentCrestFactor, 48104}};
@@ -46,11 +46,12 @@ void KLS8000_PQA_Type02::ReadBlocks(const VByteReader& file, qint64 offset)
     QueueArray(file, MeasureId::kFrequency, kPhaseSystem, offset + kFrequency, n, arrays);
     if (HasNeutral())
         channelGroups(kPhaseNeutral);
+    return offset + kBlockBytes;
 }
 
 // Transients: u32 T, then T blocks of four channels of 600 samples, all valid.
 template <>
-void KLS8000_PQA_Type05::ReadBlocks(const VByteReader& file, qint64 offset)
+qint64 KLS8000_PQA_Type05::ReadBlocks(const VByteReader& file, qint64 offset)
 {
     constexpr qint64 kTransientBytes = 4 * kArrayBytes;
     // Transient t becomes measurement 5001 + t, and the transient ids end at 10000.
@@ -66,12 +67,13 @@ void KLS8000_PQA_Type05::ReadBlocks(const VByteReader& file, qint64 offset)
     for (qint64 t = 0; t < count; ++t)
         for (int c : Channels())
             QueueArray(file, int(MeasureId::kFirstTransient + t), c, first + t * kTransientBytes + c * kArrayBytes, kSeriesLength, arrays);
+    return first + count * kTransientBytes;
 }
 
 // Power & Energy: block A of 48 words (energies, powers), block B of 76804 bytes with u32 n at
 // 0 and groups of four arrays (L1, L2, L3, total), the first n valid.
 template <>
-void KLS8000_PQA_Type06::ReadBlocks(const VByteReader& file, qint64 offset)
+qint64 KLS8000_PQA_Type06::ReadBlocks(const VByteReader& file, qint64 offset)
 {
     constexpr qint64 kResultBytes = 192;
     constexpr qint64 kSeriesBytes = 76804;
@@ -113,11 +115,12 @@ void KLS8000_PQA_Type06::ReadBlocks(const VByteReader& file, qint64 offset)
         QueueFloat(ParameterId::kReactivePower, kPhaseSystem, Word(a, 38));
         QueueFloat(ParameterId::kApparentPower, kPhaseSystem, Word(a, 39));
     }
+    return b + kSeriesBytes;
 }
 
 // Unbalance: 25 words. Unlike the RT4410 file, the angles are floats here.
 template <>
-void KLS8000_PQA_Type08::ReadBlocks(const VByteReader& file, qint64 offset)
+qint64 KLS8000_PQA_Type08::ReadBlocks(const VByteReader& file, qint64 offset)
 {
     const char* w = file.Block(offset, 100, BlockName(QStringLiteral("data block")));
     QueueFloat(ParameterId::kNegativeSequenceVoltage, kPhaseSystem, Word(w, 1));
@@ -131,11 +134,12 @@ void KLS8000_PQA_Type08::ReadBlocks(const VByteReader& file, qint64 offset)
         QueueFloat(ParameterId::kVoltageAngle, c, Word(w, 13 + c));
         QueueFloat(ParameterId::kCurrentAngle, c, Word(w, 17 + c));
     }
+    return offset + 100;
 }
 
 // Flicker: Pst 1 min, 10 min and 2 h per line phase, u32 n at 36, arrays from 40.
 template <>
-void KLS8000_PQA_Type09::ReadBlocks(const VByteReader& file, qint64 offset)
+qint64 KLS8000_PQA_Type09::ReadBlocks(const VByteReader& file, qint64 offset)
 {
     const char* w = file.Block(offset, 7240, BlockName(QStringLiteral("data block")));
     const qint64 n = file.U32(offset + 36);
@@ -148,11 +152,12 @@ void KLS8000_PQA_Type09::ReadBlocks(const VByteReader& file, qint64 offset)
         QueueFloat(ParameterId::kPst10Min, c, Word(w, 3 + c));
         QueueFloat(ParameterId::kPst2H, c, Word(w, 6 + c));
     }
+    return offset + 7240;
 }
 
 // Scope: block A of 9 words (frequency, RMS values), block B of 600-sample waveforms, all valid.
 template <>
-void KLS8000_PQA_Type0B::ReadBlocks(const VByteReader& file, qint64 offset)
+qint64 KLS8000_PQA_Type0B::ReadBlocks(const VByteReader& file, qint64 offset)
 {
     constexpr qint64 kResultBytes = 36;
     constexpr qint64 kCurrents = kGroupBytes;
@@ -172,4 +177,5 @@ void KLS8000_PQA_Type0B::ReadBlocks(const VByteReader& file, qint64 offset)
     QueueFloat(ParameterId::kFrequency, kPhaseSystem, Word(a, 0));
     if (HasNeutral())
         channel(kPhaseNeutral);
+    return b + 2 * kGroupBytes;
 }

@@ -12,7 +12,7 @@ public:
     static bool IsType(const VByteReader& file) { return KLS8000::IsType(file, kCode); }
 
 protected:
-    void ReadBlocks(const VByteReader& file, qint64 offset) override;
+    qint64 ReadBlocks(const VByteReader& file, qint64 offset) override;
 };
 
 using KLS8000_PQA_Type02 = KLS8000_PQA_Type<0x02>; // Volt & Ampere & Hertz
@@ -26,13 +26,13 @@ using KLS8000_PQA_Type09 = KLS8000_PQA_Type<0x09>; // Flicker
 using KLS8000_PQA_Type0B = KLS8000_PQA_Type<0x0B>; // Scope
 using KLS8000_PQA_Type14 = KLS8000_PQA_Type<0x14>; // Monitor
 
-template <> void KLS8000_PQA_Type02::ReadBlocks(const VByteReader& file, qint64 offset);
-template <> void KLS8000_PQA_Type03::ReadBlocks(const VByteReader& file, qint64 offset);
-template <> void KLS8000_PQA_Type04::ReadBlocks(const VByteReader& file, qint64 offset);
-template <> void KLS8000_PQA_Type05::ReadBlocks(const VByteReader& file, qint64 offset);
-template <> void KLS8000_PQA_Type06::ReadBlocks(const VByteReader& file, qint64 offset);
-template <> void KLS8000_PQA_Type07::ReadBlocks(const VByteReader& file, qint64 offset);
-template <> void KLS8000_PQA_Type08::ReadBlocks(const VByteReader& file, qint64 offset);
-template <> void KLS8000_PQA_Type09::ReadBlocks(const VByteReader& file, qint64 offset);
-template <> void KLS8000_PQA_Type0B::ReadBlocks(const VByteReader& file, qint64 offset);
-template <> void KLS8000_PQA_Type14::ReadBlocks(const VByteReader& file, qint64 offset);
+template <> qint64 KLS8000_PQA_Type02::ReadBlocks(const VByteReader& file, qint64 offset);
+template <> qint64 KLS8000_PQA_Type03::ReadBlocks(const VByteReader& file, qint64 offset);
+template <> qint64 KLS8000_PQA_Type04::ReadBlocks(const VByteReader& file, qint64 offset);
+template <> qint64 KLS8000_PQA_Type05::ReadBlocks(const VByteReader& file, qint64 offset);
+template <> qint64 KLS8000_PQA_Type06::ReadBlocks(const VByteReader& file, qint64 offset);
+template <> qint64 KLS8000_PQA_Type07::ReadBlocks(const VByteReader& file, qint64 offset);
+template <> qint64 KLS8000_PQA_Type08::ReadBlocks(const VByteReader& file, qint64 offset);
+template <> qint64 KLS8000_PQA_Type09::ReadBlocks(const VByteReader& file, qint64 offset);
+template <> qint64 KLS8000_PQA_Type0B::ReadBlocks(const VByteReader& file, qint64 offset);
+template <> qint64 KLS8000_PQA_Type14::ReadBlocks(const VByteReader& file, qint64 offset);

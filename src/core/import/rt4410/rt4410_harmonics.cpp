@@ -43,7 +43,7 @@ using Amplitudes = std::array<float, kOrders>;
 } // namespace
 
 template <>
-void RT4410_PQA_Type04::ReadBlocks(const VByteReader& file, qint64 offset)
+qint64 RT4410_PQA_Type04::ReadBlocks(const VByteReader& file, qint64 offset)
 {
     const char* results = Blocks(file, offset, kResultsSize + kTablesSize);
     const char* tables = results + kResultsSize;
@@ -107,4 +107,5 @@ void RT4410_PQA_Type04::ReadBlocks(const VByteReader& file, qint64 offset)
         QueueFloat(ParameterId::kCurrentDcPercentOfRms, c, idc / irms * 100.0f);
         QueueFloat(ParameterId::kCurrentDcPercentOfFundamental, c, idc / iFundamental * 100.0f);
     });
+    return offset + kResultsSize + kTablesSize;
 }

@@ -79,7 +79,7 @@ constexpr SystemResult kSystemResults[] = {
 } // namespace
 
 template <>
-void RT4410_PQA_Type14::ReadBlocks(const VByteReader& file, qint64 offset)
+qint64 RT4410_PQA_Type14::ReadBlocks(const VByteReader& file, qint64 offset)
 {
     const char* results = Blocks(file, offset, kResultsSize + kTrendsSize);
     const qint64 trends = offset + kResultsSize;
@@ -121,5 +121,5 @@ void RT4410_PQA_Type14::ReadBlocks(const VByteReader& file, qint64 offset)
         add(result.parameter, kPhaseSystem, result.index, result.integer);
 
     const std::uint32_t eventCount = file.U32(offset + kEventCountIndex * 4);
-    QueueEvents(file, trends + kTrendsSize, eventCount, kEvent);
+    return QueueEvents(file, trends + kTrendsSize, eventCount, kEvent);
 }

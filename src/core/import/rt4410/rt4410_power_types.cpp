@@ -65,7 +65,7 @@ constexpr SystemValue kUnbalanceSystem[] = {
 } // namespace
 
 template <>
-void RT4410_PQA_Type06::ReadBlocks(const VByteReader& file, qint64 offset)
+qint64 RT4410_PQA_Type06::ReadBlocks(const VByteReader& file, qint64 offset)
 {
     const char* results = Blocks(file, offset, k06ResultsSize + k06TrendsSize);
     const char* trends = results + k06ResultsSize;
@@ -94,9 +94,10 @@ void RT4410_PQA_Type06::ReadBlocks(const VByteReader& file, qint64 offset)
         for (const PerPhaseTotal& value : k06Totals)
             QueueFloat(value.parameter, kPhaseSystem, result(value.first + 3));
     QueueTime(ParameterId::kDuration, kPhaseSystem, durationDays);
+    return offset + k06ResultsSize + k06TrendsSize;
 }
 
-void RT4410_PQA_Reader::ReadUnbalanceBlocks(const VByteReader& file, qint64 offset, bool throughPhaseCount)
+qint64 RT4410_PQA_Reader::ReadUnbalanceBlocks(const VByteReader& file, qint64 offset, bool throughPhaseCount)
 {
     const char* block = Blocks(file, offset, kUnbalanceSize);
     for (const SystemValue& value : kUnbalanceSystem)
@@ -114,16 +115,17 @@ void RT4410_PQA_Reader::ReadUnbalanceBlocks(const VByteReader& file, qint64 offs
         channel(c);
     if (Wiring().hasNeutral && last < kPhaseNeutral)
         channel(kPhaseNeutral);
+    return offset + kUnbalanceSize;
 }
 
 template <>
-void RT4410_PQA_Type08::ReadBlocks(const VByteReader& file, qint64 offset)
+qint64 RT4410_PQA_Type08::ReadBlocks(const VByteReader& file, qint64 offset)
 {
-    ReadUnbalanceBlocks(file, offset, false);
+    return ReadUnbalanceBlocks(file, offset, false);
 }
 
 template <>
-void RT4410_PQA_Type0A::ReadBlocks(const VByteReader& file, qint64 offset)
+qint64 RT4410_PQA_Type0A::ReadBlocks(const VByteReader& file, qint64 offset)
 {
-    ReadUnbalanceBlocks(file, offset, true);
+    return ReadUnbalanceBlocks(file, offset, true);
 }

@@ -4,6 +4,8 @@
 #include "model/errors.h"
 #include "model/power_quality.h"
 
+#include <limits>
+
 using namespace RT4410_PQA;
 
 qint64 RT4410_PQA_Reader::ReadHeader(const VByteReader& file)
@@ -86,15 +88,20 @@ void RT4410_PQA_Reader::QueueLast(int measurementId, int phase, const char* arra
     QueueSeries(measurementId, phase, array + qint64(capacity - count) * 4, count);
 }
 
-void RT4410_PQA_Reader::QueueEvents(const VByteReader& file, qint64 offset, std::uint32_t count,
-                                    const EventLayout& layout, int typeBase)
+qint64 RT4410_PQA_Reader::QueueEvents(const VByteReader& file, qint64 offset, std::uint32_t count,
+                                      const EventLayout& layout, int typeBase)
 {
     RequireFileSize(file, offset + qint64(count) * layout.recordSize,
                     QStringLiteral("lists %1 events of %2 bytes").arg(count).arg(layout.recordSize));
     for (std::uint32_t i = 0; i < count; ++i) {
         const qint64 record = offset + qint64(i) * layout.recordSize;
-        QueueEvent(typeBase + file.I32(record + layout.type), file.I32(record + layout.phase),
+        const std::int32_t kind = file.I32(record + layout.type);
+        // Checked before the sum, which must stay an int.
+        if (kind < 0 || kind > std::numeric_limits<std::int32_t>::max() - typeBase)
+            Fail(file, QStringLiteral("event %1 has the kind %2, which no event of the analyzer has").arg(i + 1).arg(kind));
+        QueueEvent(typeBase + kind, file.I32(record + layout.phase),
                    file.Text(record + layout.date, layout.textLength),
                    file.Text(record + layout.duration, layout.textLength), file.F32(record + layout.maximum));
     }
+    return offset + qint64(count) * layout.recordSize;
 }

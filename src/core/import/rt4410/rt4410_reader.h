@@ -49,11 +49,11 @@ protected:
     // The last `count` of the `capacity` floats of the array at `array`.
     void QueueLast(int measurementId, int phase, const char* array, int capacity, int count);
     // `count` event records from `offset`; fails unless the file holds them all. The analyzer's
-    // event kinds are numbered from `typeBase` in the model's event types.
-    void QueueEvents(const VByteReader& file, qint64 offset, std::uint32_t count, const RT4410_PQA::EventLayout& layout,
-                     int typeBase = 0);
+    // event kinds are numbered from `typeBase` in the model's event types. Returns their end.
+    qint64 QueueEvents(const VByteReader& file, qint64 offset, std::uint32_t count, const RT4410_PQA::EventLayout& layout,
+                       int typeBase = 0);
 
-    // Shared by the type pairs 0x03/0x07 and 0x08/0x0A.
-    void ReadCycleBlocks(const VByteReader& file, qint64 offset, bool withEvents);
-    void ReadUnbalanceBlocks(const VByteReader& file, qint64 offset, bool throughPhaseCount);
+    // Shared by the type pairs 0x03/0x07 and 0x08/0x0A; both return where their blocks end.
+    qint64 ReadCycleBlocks(const VByteReader& file, qint64 offset, bool withEvents);
+    qint64 ReadUnbalanceBlocks(const VByteReader& file, qint64 offset, bool throughPhaseCount);
 };

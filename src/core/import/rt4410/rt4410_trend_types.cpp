@@ -58,7 +58,7 @@ constexpr qint64 k0BWavesSize = 2 * kGroupBytes;
 } // namespace
 
 template <>
-void RT4410_PQA_Type02::ReadBlocks(const VByteReader& file, qint64 offset)
+qint64 RT4410_PQA_Type02::ReadBlocks(const VByteReader& file, qint64 offset)
 {
     const char* block = Blocks(file, offset, k02Size);
     const int count = ReadCount(file, offset + k02Count, kTrendSamples, QStringLiteral("the sample count"));
@@ -70,9 +70,10 @@ void RT4410_PQA_Type02::ReadBlocks(const VByteReader& file, qint64 offset)
     QueueLast(MeasureId::kFrequency, kPhaseSystem, block + k02Frequency, kTrendSamples, count);
     if (Wiring().hasNeutral)
         channel(kPhaseNeutral);
+    return offset + k02Size;
 }
 
-void RT4410_PQA_Reader::ReadCycleBlocks(const VByteReader& file, qint64 offset, bool withEvents)
+qint64 RT4410_PQA_Reader::ReadCycleBlocks(const VByteReader& file, qint64 offset, bool withEvents)
 {
     const char* block = Blocks(file, offset, withEvents ? kCycleSize + 4 : kCycleSize);
     const int count = ReadCount(file, offset, kCycleSamples, QStringLiteral("the sample count"));
@@ -83,24 +84,25 @@ void RT4410_PQA_Reader::ReadCycleBlocks(const VByteReader& file, qint64 offset, 
     if (withEvents) {
         const qint64 at = offset + kCycleSize;
         // The analyzer numbers its kinds from the flicker event on.
-        QueueEvents(file, at + 4, file.U32(at), k03Event, EventType::kFlicker);
+        return QueueEvents(file, at + 4, file.U32(at), k03Event, EventType::kFlicker);
     }
+    return offset + kCycleSize;
 }
 
 template <>
-void RT4410_PQA_Type03::ReadBlocks(const VByteReader& file, qint64 offset)
+qint64 RT4410_PQA_Type03::ReadBlocks(const VByteReader& file, qint64 offset)
 {
-    ReadCycleBlocks(file, offset, true);
+    return ReadCycleBlocks(file, offset, true);
 }
 
 template <>
-void RT4410_PQA_Type07::ReadBlocks(const VByteReader& file, qint64 offset)
+qint64 RT4410_PQA_Type07::ReadBlocks(const VByteReader& file, qint64 offset)
 {
-    ReadCycleBlocks(file, offset, false);
+    return ReadCycleBlocks(file, offset, false);
 }
 
 template <>
-void RT4410_PQA_Type05::ReadBlocks(const VByteReader& file, qint64 offset)
+qint64 RT4410_PQA_Type05::ReadBlocks(const VByteReader& file, qint64 offset)
 {
     Blocks(file, offset, 4);
     const std::uint32_t count = file.U32(offset);
@@ -115,10 +117,11 @@ void RT4410_PQA_Type05::ReadBlocks(const VByteReader& file, qint64 offset)
             QueueSeries(MeasureId::kFirstTransient + t, c, capture + c * kArrayBytes, kTrendSamples);
         });
     }
+    return offset + 4 + qint64(count) * kCaptureBytes;
 }
 
 template <>
-void RT4410_PQA_Type09::ReadBlocks(const VByteReader& file, qint64 offset)
+qint64 RT4410_PQA_Type09::ReadBlocks(const VByteReader& file, qint64 offset)
 {
     const char* block = Blocks(file, offset, k09Size);
     const int count = ReadCount(file, offset, kTrendSamples, QStringLiteral("the sample count"));
@@ -126,10 +129,11 @@ void RT4410_PQA_Type09::ReadBlocks(const VByteReader& file, qint64 offset)
     ForEachLineChannel([&](int c) {
         QueueLast(MeasureId::kFlicker, c, block + 4 + c * kArrayBytes, kTrendSamples, count);
     });
+    return offset + k09Size;
 }
 
 template <>
-void RT4410_PQA_Type0B::ReadBlocks(const VByteReader& file, qint64 offset)
+qint64 RT4410_PQA_Type0B::ReadBlocks(const VByteReader& file, qint64 offset)
 {
     const char* results = Blocks(file, offset, k0BResultsSize + k0BWavesSize);
     const char* waves = results + k0BResultsSize;
@@ -143,4 +147,5 @@ void RT4410_PQA_Type0B::ReadBlocks(const VByteReader& file, qint64 offset)
     QueueFloat(ParameterId::kFrequency, kPhaseSystem, F32At(results, 8 * 4));
     if (Wiring().hasNeutral)
         channel(kPhaseNeutral);
+    return offset + k0BResultsSize + k0BWavesSize;
 }

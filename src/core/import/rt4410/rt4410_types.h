@@ -11,7 +11,7 @@ public:
     RT4410_PQA_Type() : RT4410_PQA_Reader(kCode) {}
 
 protected:
-    void ReadBlocks(const VByteReader& file, qint64 offset) override;
+    qint64 ReadBlocks(const VByteReader& file, qint64 offset) override;
 };
 
 using RT4410_PQA_Type02 = RT4410_PQA_Type<0x02>; // Volt & Ampere & Hertz
@@ -26,14 +26,14 @@ using RT4410_PQA_Type0A = RT4410_PQA_Type<0x0A>; // Unbalance, four channels
 using RT4410_PQA_Type0B = RT4410_PQA_Type<0x0B>; // Scope
 using RT4410_PQA_Type14 = RT4410_PQA_Type<0x14>; // Monitor
 
-template <> void RT4410_PQA_Type02::ReadBlocks(const VByteReader& file, qint64 offset);
-template <> void RT4410_PQA_Type03::ReadBlocks(const VByteReader& file, qint64 offset);
-template <> void RT4410_PQA_Type04::ReadBlocks(const VByteReader& file, qint64 offset);
-template <> void RT4410_PQA_Type05::ReadBlocks(const VByteReader& file, qint64 offset);
-template <> void RT4410_PQA_Type06::ReadBlocks(const VByteReader& file, qint64 offset);
-template <> void RT4410_PQA_Type07::ReadBlocks(const VByteReader& file, qint64 offset);
-template <> void RT4410_PQA_Type08::ReadBlocks(const VByteReader& file, qint64 offset);
-template <> void RT4410_PQA_Type09::ReadBlocks(const VByteReader& file, qint64 offset);
-template <> void RT4410_PQA_Type0A::ReadBlocks(const VByteReader& file, qint64 offset);
-template <> void RT4410_PQA_Type0B::ReadBlocks(const VByteReader& file, qint64 offset);
-template <> void RT4410_PQA_Type14::ReadBlocks(const VByteReader& file, qint64 offset);
+template <> qint64 RT4410_PQA_Type02::ReadBlocks(const VByteReader& file, qint64 offset);
+template <> qint64 RT4410_PQA_Type03::ReadBlocks(const VByteReader& file, qint64 offset);
+template <> qint64 RT4410_PQA_Type04::ReadBlocks(const VByteReader& file, qint64 offset);
+template <> qint64 RT4410_PQA_Type05::ReadBlocks(const VByteReader& file, qint64 offset);
+template <> qint64 RT4410_PQA_Type06::ReadBlocks(const VByteReader& file, qint64 offset);
+template <> qint64 RT4410_PQA_Type07::ReadBlocks(const VByteReader& file, qint64 offset);
+template <> qint64 RT4410_PQA_Type08::ReadBlocks(const VByteReader& file, qint64 offset);
+template <> qint64 RT4410_PQA_Type09::ReadBlocks(const VByteReader& file, qint64 offset);
+template <> qint64 RT4410_PQA_Type0A::ReadBlocks(const VByteReader& file, qint64 offset);
+template <> qint64 RT4410_PQA_Type0B::ReadBlocks(const VByteReader& file, qint64 offset);
+template <> qint64 RT4410_PQA_Type14::ReadBlocks(const VByteReader& file, qint64 offset);

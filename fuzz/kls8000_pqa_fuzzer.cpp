@@ -1,0 +1,16 @@
+// KLS8000 .pqa reader: any bytes end in a recording or a VError, never in a memory error or UB.
+#include "fuzz_file.h"
+#include "import/kls8000/kls8000_importer.h"
+#include "model/errors.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QString path = FuzzFile(data, size, "rec.pqa");
+    if (std::unique_ptr<VPqaFileImporter> importer = V_KLS8000_PqaImporter::CreateImporter(path)) {
+        try {
+            importer->Load(path);
+        } catch (const VError&) {
+        }
+    }
+    return 0;
+}
