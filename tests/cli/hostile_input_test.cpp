@@ -163,7 +163,7 @@ TEST_F(CliHostile, FullDiskIsNamed)
     // A 64 KiB file system in a private mount namespace, where one can be had.
     if (RunProgram(QStringLiteral("unshare"), {"-m", "true"}, dir_.path()).exitCode != 0)
         GTEST_SKIP() << "no mount namespace here";
-    for (const char* format : {"xls", "csv"}) {
+    for (const char* format : {"xls", "xlsx", "csv"}) {
         const QString script = QStringLiteral("mount -t tmpfs -o size=64k tmpfs small && exec \"$0\" export "
                                               "rt4410_monitor.pqa --format %1 --out small/x.%1")
                                    .arg(QLatin1String(format));

@@ -1,6 +1,6 @@
 // The pieces under the workbook writers: RK numbers, the spool, the .xlsx package check.
 #include "export/xls/biff_records.h"
-#include "export/xls/spool_file.h"
+#include "export/spool_file.h"
 #include "export/workbook_writer.h"
 #include "xlsx_package_check.h"
 #include "workbook_sample.h"

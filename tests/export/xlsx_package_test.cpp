@@ -1,7 +1,7 @@
 // The pieces under the .xlsx writer: parallel deflate, the ZIP package and its ZIP64 form, the
 // shortest float decimals, and texts that XML must escape.
 #include "export/float_numbers.h"
-#include "export/xls/spool_file.h"
+#include "export/spool_file.h"
 #include "export/xlsx/parallel_deflate.h"
 #include "export/xlsx/xlsx_workbook_writer.h"
 #include "export/xlsx/zip_writer.h"

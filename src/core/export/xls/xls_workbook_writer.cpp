@@ -6,9 +6,7 @@
 #include "config/folders.h"
 #include "model/errors.h"
 
-#include <QSaveFile>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 
 using namespace biff;
@@ -277,19 +275,5 @@ void VXlsWorkbookWriter::Save(const QString& fileName)
         ThrowWriteFailed(fileName, error.Message());
     }
 
-    // A big workbook is already a whole file in the temporary folder; on the same file system
-    // it is renamed into place rather than copied.
-    if (spool_.InFile() && spool_.MoveTo(fileName))
-        return;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        ThrowWriteFailed(fileName, file.errorString());
-    spool_.ReadAll([&](const std::uint8_t* data, std::size_t size) {
-        errno = 0;
-        if (file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
-            ThrowWriteFailed(fileName, VOutputFile::ErrorText(file, errno));
-    });
-    errno = 0;
-    if (!file.commit())
-        ThrowWriteFailed(fileName, VOutputFile::ErrorText(file, errno));
+    spool_.SaveAs(fileName);
 }

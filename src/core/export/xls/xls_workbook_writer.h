@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spool_file.h"
+#include "export/spool_file.h"
 #include "export/workbook_checks.h"
 #include "export/workbook_writer.h"
 #include "xls_globals.h"

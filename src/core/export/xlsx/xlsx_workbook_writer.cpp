@@ -4,7 +4,6 @@
 #include "export/float_numbers.h"
 #include "model/errors.h"
 
-#include <QSaveFile>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -440,17 +439,5 @@ void VXlsxWorkbookWriter::Save(const QString& fileName)
     } catch (const VError& error) {
         ThrowWriteFailed(fileName, error.Message());
     }
-    // A big workbook is already a whole file in the temporary folder; on the same file system
-    // it is renamed into place rather than copied.
-    if (spool_.InFile() && spool_.MoveTo(fileName))
-        return;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        ThrowWriteFailed(fileName, file.errorString());
-    spool_.ReadAll([&](const std::uint8_t* data, std::size_t size) {
-        if (file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
-            ThrowWriteFailed(fileName, file.errorString());
-    });
-    if (!file.commit())
-        ThrowWriteFailed(fileName, file.errorString());
+    spool_.SaveAs(fileName);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/xls/spool_file.h"
+#include "export/spool_file.h"
 #include "export/workbook_checks.h"
 #include "export/workbook_writer.h"
 #include "zip_writer.h"

@@ -1,6 +1,6 @@
 #include "zip_writer.h"
 
-#include "export/xls/spool_file.h"
+#include "export/spool_file.h"
 #include "model/errors.h"
 
 #include <QString>

@@ -46,6 +46,10 @@ public:
     // permissions a new file (or the replaced one) would have. Gives false when target is on
     // another file system; throws VError for other failures.
     bool MoveTo(const QString& target);
+    // Puts the finished content at `fileName`: renamed into place when it is a file on the same
+    // file system, else copied through a QSaveFile, so a failure never leaves a half-written
+    // target. Throws VError naming the file and the system's reason.
+    void SaveAs(const QString& fileName);
 
 private:
     void MakeRoom(std::size_t n);

@@ -1,9 +1,11 @@
 #include "spool_file.h"
 
-#include "model/errors.h"
+#include "export/output_file.h"
 #include "export/workbook_checks.h"
+#include "model/errors.h"
 
 #include <QDir>
+#include <QSaveFile>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
@@ -192,4 +194,21 @@ bool VSpoolFile::MoveTo(const QString& target)
     }
     file_->setAutoRemove(false);
     return true;
+}
+
+void VSpoolFile::SaveAs(const QString& fileName)
+{
+    if (InFile() && MoveTo(fileName))
+        return;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        ThrowWriteFailed(fileName, VOutputFile::ErrorText(file, errno));
+    ReadAll([&](const std::uint8_t* data, std::size_t size) {
+        errno = 0;
+        if (file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
+            ThrowWriteFailed(fileName, VOutputFile::ErrorText(file, errno));
+    });
+    errno = 0;
+    if (!file.commit())
+        ThrowWriteFailed(fileName, VOutputFile::ErrorText(file, errno));
 }
