@@ -1,5 +1,6 @@
 // `gridscope-cli export`: where files land, what the options choose, exit codes; run as a real process.
 #include "support/samples.h"
+#include "support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,12 +24,6 @@ Result RunCli(const QStringList& arguments, const QString& workingDirectory)
     EXPECT_TRUE(process.waitForFinished(300000));
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 class CliExport : public ::testing::Test {
@@ -57,13 +52,13 @@ TEST_F(CliExport, CsvFilesLandInTheFolderOfTheChosenName)
                           "out/rec/rec - Summary.csv\n");
     EXPECT_TRUE(result.err.isEmpty()) << result.err.toStdString();
     EXPECT_EQ(QDir(Path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"rec"});
-    EXPECT_TRUE(ReadAll(Path("out/rec/rec - Summary.csv")).startsWith("Data type =;Monitor\r\nDate =;"));
-    EXPECT_TRUE(ReadAll(Path("out/rec/rec - Summary.csv")).contains("Wiring =;3\xD8 WYE\r\n"));
-    const QByteArray measurements = ReadAll(Path("out/rec/rec - Measurements.csv"));
+    EXPECT_TRUE(ReadBytes(Path("out/rec/rec - Summary.csv")).startsWith("Data type =;Monitor\r\nDate =;"));
+    EXPECT_TRUE(ReadBytes(Path("out/rec/rec - Summary.csv")).contains("Wiring =;3\xD8 WYE\r\n"));
+    const QByteArray measurements = ReadBytes(Path("out/rec/rec - Measurements.csv"));
     EXPECT_TRUE(measurements.startsWith("index;\"Voltage RMS L1\";")) << measurements.left(80).toStdString();
     EXPECT_TRUE(measurements.endsWith("\r\n"));
     EXPECT_EQ(measurements.count("\r\n"), 2001);
-    EXPECT_TRUE(ReadAll(Path("out/rec/rec - Events.csv")).startsWith("Event;Phase;\"Maximum Value\";Duration;Date\r\n"));
+    EXPECT_TRUE(ReadBytes(Path("out/rec/rec - Events.csv")).startsWith("Event;Phase;\"Maximum Value\";Duration;Date\r\n"));
 }
 
 TEST_F(CliExport, SectionsRangeAndScreen)
@@ -72,7 +67,7 @@ TEST_F(CliExport, SectionsRangeAndScreen)
                          "--sections", "measurements", "--range", "2-3"});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(result.out, "t/t - Measurements.csv\n");
-    const QByteArray heading = ReadAll(Path("t/t - Measurements.csv")).split('\r').first();
+    const QByteArray heading = ReadBytes(Path("t/t - Measurements.csv")).split('\r').first();
     EXPECT_FALSE(heading.contains("Transient Voltage 1 ")) << heading.toStdString();
     EXPECT_TRUE(heading.contains("\"Transient Voltage 2 L1\"")) << heading.toStdString();
     EXPECT_TRUE(heading.contains("\"Transient Voltage 3 L1\"")) << heading.toStdString();
@@ -81,7 +76,7 @@ TEST_F(CliExport, SectionsRangeAndScreen)
                   "--screen"});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(result.out, "s/s - Screen.bmp\n");
-    EXPECT_TRUE(ReadAll(Path("s/s - Screen.bmp")).startsWith("BM"));
+    EXPECT_TRUE(ReadBytes(Path("s/s - Screen.bmp")).startsWith("BM"));
 
     result = Run({"export", Sample("rt4410_monitor.pqa"), "--format", "csv", "--out", "n.csv", "--sections="});
     EXPECT_EQ(result.exitCode, 0);
@@ -147,7 +142,7 @@ TEST_F(CliExport, ChartImagesOffscreen)
     const QStringList images = QDir(Path("c")).entryList({"c - *.bmp"});
     EXPECT_GE(images.size(), 5) << result.out.toStdString();
     for (const QString& image : images)
-        EXPECT_TRUE(ReadAll(Path("c/" + image)).startsWith("BM"));
+        EXPECT_TRUE(ReadBytes(Path("c/" + image)).startsWith("BM"));
     EXPECT_TRUE(QFileInfo::exists(Path("c/c - Events.csv")));
 }
 

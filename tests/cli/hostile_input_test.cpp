@@ -1,6 +1,7 @@
 // `gridscope-cli` faced with awkward names and places: control characters, names that are not
 // UTF-8, FIFOs, an export onto its own input, a full disk, stale staging folders.
 #include "support/kls8000_writer.h"
+#include "support/file_bytes.h"
 #include "support/rt4410_writer.h"
 #include "support/samples.h"
 
@@ -44,13 +45,6 @@ QByteArray Hash(const QString& path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 class CliHostile : public ::testing::Test {
 protected:
     QString Path(const QString& name) const { return dir_.filePath(name); }
@@ -64,8 +58,8 @@ TEST_F(CliHostile, TextFromTheFileCannotControlTheTerminal)
     d.type = 0x03;
     d.series[{1, 0}] = {230.0f};
     d.events = {{1, 0, 150.0f, "01/09/2017\r\x1B[2J", "00:00:01\nforged line"}};
-    WriteBytes(Path("events.pqa"), WriteRt4410(d));
-    WriteBytes(Path("heading.csv"), "TIME,FREQ AVG,\x1B]0;title\x07\r\n2017/09/01 13:30:00,60,1\r\n");
+    SaveBytes(Path("events.pqa"), WriteRt4410(d));
+    SaveBytes(Path("heading.csv"), "TIME,FREQ AVG,\x1B]0;title\x07\r\n2017/09/01 13:30:00,60,1\r\n");
 
     const Result events = Cli({"info", "events.pqa"});
     ASSERT_EQ(events.exitCode, 0) << events.err.toStdString();
@@ -148,7 +142,7 @@ TEST_F(CliHostile, StagingFoldersOfKilledExportsAreCleared)
     const QString live = QStringLiteral(".out-export-%1-XyZ789").arg(::getpid());
     for (const QString& folder : {stale, live}) {
         QDir().mkpath(Path(folder));
-        WriteBytes(Path(folder + "/out - Summary.csv"), "half written");
+        SaveBytes(Path(folder + "/out - Summary.csv"), "half written");
     }
     const Result result = Cli({"export", "rt4410_flicker.pqa", "--format", "csv", "--out", "out.csv"});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
@@ -187,7 +181,7 @@ TEST_F(CliHostile, ImageLibrariesStayOffStderr)
     Kls8000Recording r;
     r.recordType = 0x08;
     r.picture = png;
-    WriteBytes(Path("k.pqa"), WriteKls8000(r));
+    SaveBytes(Path("k.pqa"), WriteKls8000(r));
     const Result result = Cli({"info", "k.pqa"});
     EXPECT_EQ(result.exitCode, 0);
     for (const QByteArray& line : result.err.split('\n'))

@@ -1,5 +1,6 @@
 // `gridscope-cli locate` and `device` against simulated analyzers on loopback addresses.
 #include "simulator.h"
+#include "support/file_bytes.h"
 
 #include "support/samples.h"
 
@@ -16,19 +17,6 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // Two analyzers on addresses of their own, serving a small set of files.
 class CliDevice : public ::testing::Test {
 protected:
@@ -44,7 +32,7 @@ protected:
             if (name != QLatin1String("rt4410_monitor.pqa") && name != QLatin1String("rt4410_scope.pqa"))
                 dir.remove(name);
         ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("rt4410_monitor.pqa")), dir.filePath(QStringLiteral("REC 0001.pqa"))));
-        WriteFile(dir.filePath(QStringLiteral("notes.txt")), "812 bytes? no: a few\n");
+        SaveBytes(dir.filePath(QStringLiteral("notes.txt")), "812 bytes? no: a few\n");
         sim_ = std::make_unique<SimulatedAnalyzers>(QStringList{
             QStringLiteral("--analyzer"), QStringLiteral("Lab A@") + kFirst, QStringLiteral("--analyzer"),
             QStringLiteral("Lab B@") + kSecond, QStringLiteral("--ftp-port"), QStringLiteral("0"),
@@ -133,21 +121,21 @@ TEST_F(CliDevice, GetCopiesByteForByte)
 {
     const CliResult here = Run({"device", kFirst, "get", "REC 0001.pqa", "--ftp-port", Port()});
     ASSERT_EQ(here.exitCode, 0) << here.err.toStdString();
-    EXPECT_EQ(ReadAll(Work(QStringLiteral("REC 0001.pqa"))), ReadAll(Source("REC 0001.pqa")));
+    EXPECT_EQ(ReadBytes(Work(QStringLiteral("REC 0001.pqa"))), ReadBytes(Source("REC 0001.pqa")));
 
     QDir(work_.path()).mkdir(QStringLiteral("into"));
     const CliResult folder = Run({"device", kFirst, "get", "rt4410_scope.pqa", "--out", "into", "--ftp-port", Port()});
     ASSERT_EQ(folder.exitCode, 0) << folder.err.toStdString();
-    EXPECT_EQ(ReadAll(Work(QStringLiteral("into/rt4410_scope.pqa"))), ReadAll(Source("rt4410_scope.pqa")));
+    EXPECT_EQ(ReadBytes(Work(QStringLiteral("into/rt4410_scope.pqa"))), ReadBytes(Source("rt4410_scope.pqa")));
 
     const CliResult named = Run({"device", kFirst, "get", "notes.txt", "--out", "n.txt", "--ftp-port", Port()});
     ASSERT_EQ(named.exitCode, 0) << named.err.toStdString();
-    EXPECT_EQ(ReadAll(Work(QStringLiteral("n.txt"))), ReadAll(Source("notes.txt")));
+    EXPECT_EQ(ReadBytes(Work(QStringLiteral("n.txt"))), ReadBytes(Source("notes.txt")));
 }
 
 TEST_F(CliDevice, FailuresExitOneWithOneLineAndKeepLocalFiles)
 {
-    WriteFile(Work(QStringLiteral("keep.pqa")), "old content");
+    SaveBytes(Work(QStringLiteral("keep.pqa")), "old content");
     struct Case {
         const char* what;
         QStringList arguments;
@@ -171,7 +159,7 @@ TEST_F(CliDevice, FailuresExitOneWithOneLineAndKeepLocalFiles)
         EXPECT_TRUE(result.err.contains(QLatin1String(c.message))) << c.what << ": " << result.err.toStdString();
         EXPECT_FALSE(result.err.contains(QLatin1String("Wr0ngSecret"))) << c.what;
         EXPECT_FALSE(result.err.contains(QLatin1String("kTwarex"))) << c.what;
-        EXPECT_EQ(ReadAll(Work(QStringLiteral("keep.pqa"))), QByteArray("old content")) << c.what;
+        EXPECT_EQ(ReadBytes(Work(QStringLiteral("keep.pqa"))), QByteArray("old content")) << c.what;
     }
     EXPECT_EQ(QDir(work_.path()).entryList(QDir::Files), (QStringList{"keep.pqa"}));
 }
@@ -201,25 +189,25 @@ TEST_F(CliDevice, KeysArriveInOrderWithTheirCodes)
 {
     const CliResult result = Run({"device", kSecond, "key", "0x28", "44", "enter", "F5", "0xff", "--ftp-port", Port(1)});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(QString::fromUtf8(ReadAll(Work(QStringLiteral("keys.log")))),
+    EXPECT_EQ(QString::fromUtf8(ReadBytes(Work(QStringLiteral("keys.log")))),
               QStringLiteral("%1 40 0x28\n%1 44 0x2C\n%1 13 0x0D\n%1 44 0x2C\n%1 255 0xFF\n").arg(kSecond));
 }
 
 TEST_F(CliDevice, ScreenCaptureIsTheAnalyzersPicture)
 {
     const QString served = sim_->Analyzers().at(0).root + QStringLiteral("/tmp/tftp_screen.bmp");
-    const QByteArray before = ReadAll(served);
+    const QByteArray before = ReadBytes(served);
 
     const CliResult bmp = Run({"device", kFirst, "screen", "--out", "screen.bmp", "--ftp-port", Port()});
     ASSERT_EQ(bmp.exitCode, 0) << bmp.err.toStdString();
-    const QByteArray fresh = ReadAll(served);
+    const QByteArray fresh = ReadBytes(served);
     EXPECT_NE(fresh, before) << "each request draws a new picture";
-    EXPECT_EQ(ReadAll(Work(QStringLiteral("screen.bmp"))), fresh);
+    EXPECT_EQ(ReadBytes(Work(QStringLiteral("screen.bmp"))), fresh);
 
     const CliResult png = Run({"device", kFirst, "screen", "--out", "screen.png", "--ftp-port", Port()});
     ASSERT_EQ(png.exitCode, 0) << png.err.toStdString();
     const QImage saved(Work(QStringLiteral("screen.png")), "PNG");
-    const QImage expected = QImage::fromData(ReadAll(served));
+    const QImage expected = QImage::fromData(ReadBytes(served));
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.size(), QSize(320, 240));
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
@@ -240,7 +228,7 @@ TEST(CliDeviceActive, DownloadWhenPassiveIsRefused)
     EXPECT_GE(QJsonDocument::fromJson(list.out).array().size(), 5);
     const CliResult get = RunCli({"device", TestAddress(20), "get", "rt4410_monitor.pqa", "--ftp-port", port}, work.path());
     ASSERT_EQ(get.exitCode, 0) << get.err.toStdString();
-    EXPECT_EQ(ReadAll(work.filePath(QStringLiteral("rt4410_monitor.pqa"))), ReadAll(files.filePath(QStringLiteral("rt4410_monitor.pqa"))));
+    EXPECT_EQ(ReadBytes(work.filePath(QStringLiteral("rt4410_monitor.pqa"))), ReadBytes(files.filePath(QStringLiteral("rt4410_monitor.pqa"))));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The RT4410 interface and connection against simulated analyzers: signals, worker thread, cancel.
 #include "simulator.h"
+#include "support/file_bytes.h"
 
 #include "device/device_interface.h"
 #include "support/samples.h"
@@ -26,12 +27,6 @@ bool WaitFor(Done&& done, int milliseconds = 15000)
         loop.exec();
     }
     return done();
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 // What a connection reported, in order.
@@ -155,7 +150,7 @@ TEST_F(DeviceConnection, ConnectListDownloadAndScreen)
     connection->Download(QStringLiteral("/mmc/REC 0001.pqa"), local);
     ASSERT_TRUE(WaitFor([&] { return !events.finished.isEmpty() || !events.failures.isEmpty(); }));
     ASSERT_EQ(events.finished, QStringList{local}) << events.failures.join(';').toStdString();
-    EXPECT_EQ(ReadAll(local), ReadAll(files_.filePath(QStringLiteral("REC 0001.pqa"))));
+    EXPECT_EQ(ReadBytes(local), ReadBytes(files_.filePath(QStringLiteral("REC 0001.pqa"))));
     ASSERT_FALSE(events.progress.isEmpty());
     EXPECT_EQ(events.progress.last().first, QFileInfo(local).size());
     EXPECT_EQ(events.progress.last().second, QFileInfo(local).size());
@@ -207,7 +202,7 @@ TEST_F(DeviceConnection, CancelAndCloseDuringATransfer)
     ASSERT_TRUE(WaitFor([&] { return !events.failures.isEmpty(); }, 5000));
     EXPECT_EQ(events.cancels, 1);
     EXPECT_TRUE(events.finished.isEmpty());
-    EXPECT_EQ(ReadAll(local), QByteArray("the copy from last week"));
+    EXPECT_EQ(ReadBytes(local), QByteArray("the copy from last week"));
     EXPECT_EQ(QDir(work_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"monitor.pqa"});
 
     const QString second = work_.filePath(QStringLiteral("second.pqa"));

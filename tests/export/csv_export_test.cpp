@@ -1,4 +1,5 @@
 #include "export/csv/csv_exporter.h"
+#include "support/file_bytes.h"
 #include "export/csv/measurement_lines.h"
 #include "export/selection_grid.h"
 #include "export/time_stamps.h"
@@ -18,18 +19,12 @@ namespace {
 
 constexpr VStatistic kAvg = VStatistic::Average, kMin = VStatistic::Minimum, kMax = VStatistic::Maximum;
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 class CsvExport : public ::testing::Test {
 protected:
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
     QString Base(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
-    QByteArray File(const char* name) const { return ReadAll(Base(name) + QStringLiteral(".csv")); }
+    QByteArray File(const char* name) const { return ReadBytes(Base(name) + QStringLiteral(".csv")); }
     QTemporaryDir dir_;
 };
 

@@ -1,4 +1,5 @@
 #include "export/export_job.h"
+#include "support/file_bytes.h"
 #include "export/selection_grid.h"
 #include "export_fixtures.h"
 #include "fake_workbook.h"
@@ -38,19 +39,6 @@ std::unique_ptr<VPowerQuality> Recording(bool binary, VAnalyzerModel model = VAn
             recording->SetScreenBitmap(screen);
     }
     return recording;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 class ExportJob : public ::testing::Test {
@@ -174,15 +162,15 @@ TEST_F(ExportJob, CsvContentAndScreenPicture)
     options.format = VExportFormat::Csv;
     options.screen = true;
     const VExportResult result = Run(*recording, options);
-    EXPECT_EQ(ReadAll(Path("day one/day one - Measurements.csv")),
+    EXPECT_EQ(ReadBytes(Path("day one/day one - Measurements.csv")),
               QByteArray("index;\"Voltage RMS L1\"\r\n1;230.000\r\n2;231.000\r\n"));
-    EXPECT_EQ(ReadAll(Path("day one/day one - Parameters.csv")),
+    EXPECT_EQ(ReadBytes(Path("day one/day one - Parameters.csv")),
               QByteArray("Parameter;L1\r\n\"Voltage Rms (Vrms)\";230.000\r\n"));
-    EXPECT_TRUE(ReadAll(Path("day one/day one - Summary.csv")).startsWith("Data type =;\r\nDate =;30/12/1899"));
+    EXPECT_TRUE(ReadBytes(Path("day one/day one - Summary.csv")).startsWith("Data type =;\r\nDate =;30/12/1899"));
     const QImage screen(Path("day one/day one - Screen.bmp"), "BMP");
     EXPECT_EQ(screen.size(), QSize(8, 6));
     // Files get the permissions any new file gets, not a temporary file's owner-only ones.
-    WriteFile(Path("plain"), "x");
+    SaveBytes(Path("plain"), "x");
     EXPECT_EQ(QFile::permissions(Path("day one/day one - Events.csv")), QFile::permissions(Path("plain")));
 }
 
@@ -208,7 +196,7 @@ TEST_F(ExportJob, FailedWritesLeaveNothingBehind)
         {"a file where the folder belongs", VExportFormat::Csv, false,
          [](ExportJob& t) {
              QDir(t.Path("rec")).removeRecursively();
-             WriteFile(t.Path("rec"), "a file");
+             SaveBytes(t.Path("rec"), "a file");
          },
          {}, "Cannot write %1/rec: a file of that name exists"},
     };
@@ -218,8 +206,8 @@ TEST_F(ExportJob, FailedWritesLeaveNothingBehind)
         QDir().mkpath(Path("rec"));
         book_->failSave = false;
         // A good earlier export that must survive.
-        WriteFile(Path("rec/rec - Parameters.csv"), "old parameters");
-        WriteFile(Path("rec/rec.xls"), "old workbook");
+        SaveBytes(Path("rec/rec - Parameters.csv"), "old parameters");
+        SaveBytes(Path("rec/rec.xls"), "old workbook");
         if (c.prepare)
             c.prepare(*this);
         const QStringList before = Listing();
@@ -244,8 +232,8 @@ TEST_F(ExportJob, FailedWritesLeaveNothingBehind)
         }
         EXPECT_EQ(Listing(), before);
         if (QFileInfo(Path("rec")).isDir()) {
-            EXPECT_EQ(ReadAll(Path("rec/rec - Parameters.csv")), "old parameters");
-            EXPECT_EQ(ReadAll(Path("rec/rec.xls")), "old workbook");
+            EXPECT_EQ(ReadBytes(Path("rec/rec - Parameters.csv")), "old parameters");
+            EXPECT_EQ(ReadBytes(Path("rec/rec.xls")), "old workbook");
         }
     }
 }

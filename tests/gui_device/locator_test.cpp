@@ -1,5 +1,6 @@
 // The device locator and the remote control, offscreen, against simulated analyzers on loopback.
 #include "device/simulator.h"
+#include "support/file_bytes.h"
 
 #include "app/main_window.h"
 #include "app/power_quality_form.h"
@@ -33,12 +34,6 @@ bool WaitFor(Done&& done, int milliseconds = 15000)
     while (!done() && !deadline.hasExpired())
         QTest::qWait(10);
     return done();
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 QTreeWidgetItem* Row(QTreeWidget* list, int column, const QString& text)
@@ -208,7 +203,7 @@ TEST_F(DeviceLocatorWindow, SearchConnectSortDownloadAndOpen)
     w->Button(QStringLiteral("toolButtonDownloadFile"))->click();
     ASSERT_TRUE(WaitFor([&] { return w->LabelStatus()->text() == QLatin1String("Download done") || !errors_.isEmpty(); }));
     EXPECT_EQ(filterIndex, 3);
-    EXPECT_EQ(ReadAll(work_.filePath(QStringLiteral("x.pqa"))), ReadAll(files_.filePath(QStringLiteral("REC 0001.pqa"))));
+    EXPECT_EQ(ReadBytes(work_.filePath(QStringLiteral("x.pqa"))), ReadBytes(files_.filePath(QStringLiteral("REC 0001.pqa"))));
     EXPECT_FALSE(QFile::exists(work_.filePath(QStringLiteral("x.txt"))));
     EXPECT_FALSE(w->ProgressBar()->isVisible());
 
@@ -217,7 +212,7 @@ TEST_F(DeviceLocatorWindow, SearchConnectSortDownloadAndOpen)
     ASSERT_TRUE(WaitFor([&] { return opened != nullptr || !errors_.isEmpty(); }));
     ASSERT_NE(opened, nullptr) << errors_.join('\n').toStdString();
     EXPECT_EQ(main.ActiveRecordingView(), opened);
-    EXPECT_EQ(ReadAll(temp_.filePath(QStringLiteral("REC 0001.pqa"))), ReadAll(files_.filePath(QStringLiteral("REC 0001.pqa"))));
+    EXPECT_EQ(ReadBytes(temp_.filePath(QStringLiteral("REC 0001.pqa"))), ReadBytes(files_.filePath(QStringLiteral("REC 0001.pqa"))));
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 
     if (qEnvironmentVariableIsSet("GRIDSCOPE_SCREENSHOT_DIR")) {
@@ -254,8 +249,8 @@ TEST_F(DeviceLocatorWindow, RemoteControlMirrorsAndSendsKeysByPosition)
         ASSERT_NE(button, nullptr) << key;
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    ASSERT_TRUE(WaitFor([&] { return ReadAll(keyLog()).count('\n') == 3; }));
-    EXPECT_EQ(QString::fromUtf8(ReadAll(keyLog())), QStringLiteral("%1 40 0x28\n%1 44 0x2C\n%1 13 0x0D\n").arg(TestAddress(2)));
+    ASSERT_TRUE(WaitFor([&] { return ReadBytes(keyLog()).count('\n') == 3; }));
+    EXPECT_EQ(QString::fromUtf8(ReadBytes(keyLog())), QStringLiteral("%1 40 0x28\n%1 44 0x2C\n%1 13 0x0D\n").arg(TestAddress(2)));
 
     if (qEnvironmentVariableIsSet("GRIDSCOPE_SCREENSHOT_DIR")) {
         QTest::qWait(700);

@@ -1,5 +1,7 @@
 #include "configuration_window.h"
 
+#include "app/header_panel.h"
+
 #include "model/errors.h"
 
 #include <QFileDialog>
@@ -31,30 +33,6 @@ QString DefaultLogoChooser(QWidget* parent)
         patterns << QStringLiteral("*.") + QString::fromLatin1(format);
     const QString filter = QStringLiteral("Pictures (%1);;All Files (*)").arg(patterns.join(QLatin1Char(' ')));
     return QFileDialog::getOpenFileName(parent, QStringLiteral("Select the company logo"), QString(), filter);
-}
-
-QWidget* HeaderPanel(QWidget* parent, const QString& text, const QString& picture)
-{
-    auto* header = new QWidget(parent);
-    header->setObjectName(QStringLiteral("PanelHeader"));
-    header->setAutoFillBackground(true);
-    QPalette palette = header->palette();
-    palette.setColor(QPalette::Window, parent->palette().color(QPalette::Base));
-    header->setPalette(palette);
-    auto* title = new QLabel(text, header);
-    title->setObjectName(QStringLiteral("LabelTitle"));
-    QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.6);
-    font.setBold(true);
-    title->setFont(font);
-    auto* image = new QSvgWidget(picture, header);
-    image->setFixedSize(40, 40);
-    auto* layout = new QHBoxLayout(header);
-    layout->setContentsMargins(14, 8, 14, 8);
-    layout->addWidget(title);
-    layout->addStretch(1);
-    layout->addWidget(image);
-    return header;
 }
 
 QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& text, const QString& hint)
@@ -163,7 +141,7 @@ TConfigurationWindow::TConfigurationWindow(QWidget* parent) : QDialog(parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(HeaderPanel(this, QStringLiteral("Configuration"), QStringLiteral(":/art/toolbar/configuration.svg")));
+    layout->addWidget(MakeHeaderPanel(this, QStringLiteral("Configuration"), QStringLiteral(":/art/toolbar/configuration.svg")));
     auto* body = new QVBoxLayout();
     body->setContentsMargins(8, 0, 8, 0);
     body->addWidget(pages_, 1);

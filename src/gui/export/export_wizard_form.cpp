@@ -1,5 +1,6 @@
 #include "export_wizard_form.h"
 
+#include "app/header_panel.h"
 #include "charts/chart_manager.h"
 #include "export_runner.h"
 #include "model/errors.h"
@@ -73,27 +74,7 @@ TExportWizardForm::TExportWizardForm(QWidget* parent) : QDialog(parent)
         QMessageBox::information(this, QStringLiteral("Export"), notices.join(QLatin1Char('\n')));
     };
 
-    // Header panel: title and a picture.
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("PanelHeader"));
-    header->setAutoFillBackground(true);
-    QPalette headerPalette = header->palette();
-    headerPalette.setColor(QPalette::Window, palette().color(QPalette::Base));
-    header->setPalette(headerPalette);
-    auto* title = new QLabel(QStringLiteral("Export Menu"), header);
-    title->setObjectName(QStringLiteral("LabelTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    auto* picture = new QSvgWidget(QStringLiteral(":/art/toolbar/export.svg"), header);
-    picture->setObjectName(QStringLiteral("ImageHeader"));
-    picture->setFixedSize(40, 40);
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(14, 8, 14, 8);
-    headerLayout->addWidget(title);
-    headerLayout->addStretch(1);
-    headerLayout->addWidget(picture);
+    QWidget* header = MakeHeaderPanel(this, QStringLiteral("Export Menu"), QStringLiteral(":/art/toolbar/export.svg"));
 
     pages_ = new QTabWidget(this);
     pages_->setObjectName(QStringLiteral("PageControl"));

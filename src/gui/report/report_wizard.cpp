@@ -1,5 +1,6 @@
 #include "report_wizard.h"
 
+#include "app/header_panel.h"
 #include "config/configuration_window.h"
 #include "model/errors.h"
 #include "model/power_quality.h"
@@ -100,25 +101,7 @@ TReportWizard::TReportWizard(QWidget* parent) : QDialog(parent)
     reportError_ = [this](const QString& message) { QMessageBox::critical(this, QStringLiteral("Report Wizard"), message); };
     openPdf_ = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("PanelHeader"));
-    header->setAutoFillBackground(true);
-    QPalette headerPalette = header->palette();
-    headerPalette.setColor(QPalette::Window, palette().color(QPalette::Base));
-    header->setPalette(headerPalette);
-    auto* title = new QLabel(QStringLiteral("New Report"), header);
-    title->setObjectName(QStringLiteral("LabelTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    auto* picture = new QSvgWidget(QStringLiteral(":/art/toolbar/create_report.svg"), header);
-    picture->setFixedSize(40, 40);
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(14, 8, 14, 8);
-    headerLayout->addWidget(title);
-    headerLayout->addStretch(1);
-    headerLayout->addWidget(picture);
+    QWidget* header = MakeHeaderPanel(this, QStringLiteral("New Report"), QStringLiteral(":/art/toolbar/create_report.svg"));
 
     content_ = new QWidget(this);
     auto* pages = new QTabWidget(content_);
